@@ -15,19 +15,9 @@ constexpr std::size_t kMaxDepth = 256;  // depth is a uint8_t
 
 // Lists of child pointers for the few nodes whose children sequence a caller
 // has asked for (the game's current position, tests). Each holds up to 81
-// entries and is recycled by number.
-struct Lists {
-  std::vector<std::unique_ptr<Node*[]>> arrays;
-  std::vector<std::uint32_t> free;
-};
-
-Lists& lists() {
-  static Lists l;
-  return l;
-}
-
+// entries and is recycled by number; they belong to the current pool.
 std::uint32_t takeList() {
-  Lists& l = lists();
+  NodePool::NodeLists& l = NodePool::current().lists;
   if (!l.free.empty()) {
     const std::uint32_t id = l.free.back();
     l.free.pop_back();
@@ -37,30 +27,27 @@ std::uint32_t takeList() {
   return static_cast<std::uint32_t>(l.arrays.size() - 1);
 }
 
-void giveBackList(std::uint32_t id) { lists().free.push_back(id); }
+void giveBackList(std::uint32_t id) { NodePool::current().lists.free.push_back(id); }
 
-// The last position asked for: front ends and tests ask about the same node
-// several times in a row. Cleared when its node is destroyed or reused.
-struct CachedPosition {
-  const Node* node = nullptr;
-  Position position;
-};
-CachedPosition cache;
-
+// The pool keeps the last position asked for: front ends and tests ask about
+// the same node several times in a row. It is forgotten when its node is
+// destroyed or reused.
 void forget(const Node* node) {
-  if (cache.node == node) cache.node = nullptr;
+  NodePool& pool = NodePool::current();
+  if (pool.cachedNode == node) pool.cachedNode = nullptr;
 }
 
 // Forgets the cached position if it belongs to one of the n nodes from first.
 void forgetRange(const Node* first, unsigned n) {
-  const auto cached = reinterpret_cast<std::uintptr_t>(cache.node);
+  NodePool& pool = NodePool::current();
+  const auto cached = reinterpret_cast<std::uintptr_t>(pool.cachedNode);
   if (cached >= reinterpret_cast<std::uintptr_t>(first) && cached < reinterpret_cast<std::uintptr_t>(first + n))
-    cache.node = nullptr;
+    pool.cachedNode = nullptr;
 }
 
-// Top of the stack of discarded nodes waiting for reclaim (NodePool::kNone:
+// The pool's stack of discarded nodes waiting for reclaim (NodePool::kNone:
 // none); each waiting node's parent field holds the slot of the next one.
-std::uint32_t discarded = NodePool::kNone;
+std::uint32_t& discarded() { return NodePool::current().discarded; }
 
 }  // namespace
 
@@ -81,11 +68,11 @@ Node::~Node() {
   releaseChildren();
 }
 
-Node** Node::list() const { return lists().arrays[children_].get(); }
+Node** Node::list() const { return NodePool::current().lists.arrays[children_].get(); }
 
 void Node::makeListed() {
   const std::uint32_t id = takeList();
-  Node** entries = lists().arrays[id].get();
+  Node** entries = NodePool::current().lists.arrays[id].get();
   for (unsigned i = 0; i < numChildren_; ++i) entries[i] = NodePool::at(children_ + i);
   children_ = id;
   flags_ = static_cast<std::uint8_t>((flags_ | kListed) & ~kEveryMove);
@@ -119,17 +106,19 @@ void Node::discard(Node* node) {
     delete node;
     return;
   }
-  node->parent_ = discarded;
-  discarded = NodePool::indexOf(node);
+  std::uint32_t& top = discarded();
+  node->parent_ = top;
+  top = NodePool::indexOf(node);
 }
 
-bool Node::hasDiscards() { return discarded != NodePool::kNone; }
+bool Node::hasDiscards() { return discarded() != NodePool::kNone; }
 
 std::uint64_t Node::reclaim(std::uint64_t budget) {
   std::uint64_t freed = 0;
-  while (freed < budget && discarded != NodePool::kNone) {
-    Node* node = NodePool::at(discarded);
-    discarded = node->parent_;
+  std::uint32_t& top = discarded();
+  while (freed < budget && top != NodePool::kNone) {
+    Node* node = NodePool::at(top);
+    top = node->parent_;
     freed += node->discardChildren() + 1;
     forget(node);
     NodePool::deallocateRun(NodePool::indexOf(node), 1);
@@ -198,7 +187,8 @@ std::size_t Node::movesFromTop(std::array<std::uint8_t, 256>& moves) const {
 }
 
 Position Node::position() const {
-  if (cache.node == this) return cache.position;
+  NodePool& pool = NodePool::current();
+  if (pool.cachedNode == this) return pool.cachedPosition;
   std::array<std::uint8_t, kMaxDepth> moves;
   std::size_t n = movesFromTop(moves);
   Position pos;
@@ -206,8 +196,8 @@ Position Node::position() const {
     const std::uint8_t m = moves[--n];
     pos.play(m / 9, m % 9);
   }
-  cache.node = this;
-  cache.position = pos;
+  pool.cachedNode = this;
+  pool.cachedPosition = pos;
   return pos;
 }
 

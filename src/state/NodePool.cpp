@@ -25,7 +25,9 @@ struct FreeAligned {
   void operator()(Slot* p) const noexcept { ::operator delete[](p, std::align_val_t{kHugePage}); }
 };
 
-struct Pool {
+}  // namespace
+
+struct NodePool::Slots {
   std::uint64_t capacity = NodePool::kDefaultCapacity;
   std::uint64_t alive = 0;
   std::unique_ptr<Slot[], FreeAligned> slots;
@@ -33,16 +35,24 @@ struct Pool {
   std::uint64_t used = 0;        // slots [0, used) have been handed out at some time
   std::uint64_t cursor = 0;      // where the next search for a run starts
   std::vector<std::uint64_t> freeBits;  // bit set: slot free (over [0, arraySlots))
+  NodePool* owner = nullptr;
 
   // The used area may grow to this before the sweep wraps around to reuse
   // freed slots: a little room over the capacity keeps runs easy to find.
   std::uint64_t budget() const { return std::min(arraySlots, capacity + capacity / 16 + kGrowSlots); }
 };
 
-Pool& pool() {
-  static Pool p;
-  return p;
-}
+// The slot array of the pools, for the helpers below.
+struct SlotAccess {
+  static NodePool::Slots& of(NodePool& pool) { return *pool.slots_; }
+  static bool isCurrent(const NodePool* pool) { return NodePool::current_ == pool; }
+};
+
+namespace {
+
+using Pool = NodePool::Slots;
+
+Pool& pool() { return SlotAccess::of(NodePool::current()); }
 
 // Array length for a capacity: room for the used area's budget and for
 // fragmentation beyond it, never below the default pool's.
@@ -62,7 +72,7 @@ void makeArray(Pool& p) {
   p.freeBits.assign(p.arraySlots / 64, ~std::uint64_t{0});
   p.used = 0;
   p.cursor = 0;
-  NodePool::base_ = reinterpret_cast<unsigned char*>(p.slots.get());
+  if (SlotAccess::isCurrent(p.owner)) NodePool::base_ = reinterpret_cast<unsigned char*>(p.slots.get());
 }
 
 
@@ -125,6 +135,56 @@ std::uint64_t takeRun(Pool& p, unsigned n) {
 
 }  // namespace
 
+NodePool::NodePool(std::uint64_t capacity) : slots_(std::make_unique<Slots>()) {
+  slots_->capacity = capacity;
+  slots_->owner = this;
+}
+
+NodePool::~NodePool() {
+  if (current_ == this) {
+    current_ = nullptr;
+    base_ = nullptr;
+  }
+}
+
+NodePool::Use::Use(NodePool& pool) : previous_(current_) {
+  current_ = &pool;
+  base_ = reinterpret_cast<unsigned char*>(pool.slots_->slots.get());
+}
+
+NodePool::Use::~Use() {
+  current_ = previous_;
+  base_ = previous_ != nullptr ? reinterpret_cast<unsigned char*>(previous_->slots_->slots.get()) : nullptr;
+}
+
+NodePool& NodePool::current() {
+  if (current_ == nullptr) {
+    // A thread that chose no pool gets one of its own, made current for good.
+    static thread_local NodePool own;
+    current_ = &own;
+    base_ = reinterpret_cast<unsigned char*>(own.slots_->slots.get());
+  }
+  return *current_;
+}
+
+std::uint64_t NodePool::freeNodes() const { return slots_->capacity - slots_->alive; }
+
+std::uint64_t NodePool::capacity() const { return slots_->capacity; }
+
+std::uint64_t NodePool::liveBytes() const { return slots_->alive * sizeof(Slot); }
+
+void NodePool::setCapacity(std::uint64_t capacity) {
+  Pool& p = *slots_;
+  if (capacity < p.alive) throw std::invalid_argument("node pool capacity below nodes in use");
+  if (p.slots && arrayFor(capacity) > p.arraySlots) {
+    if (p.alive > 0) throw std::invalid_argument("node pool cannot grow while nodes are in use");
+    p.slots.reset();
+    p.freeBits.clear();
+    if (current_ == this) base_ = nullptr;
+  }
+  p.capacity = capacity;
+}
+
 std::uint64_t NodePool::size() {
   const Pool& p = pool();
   return p.capacity - p.alive;
@@ -136,17 +196,7 @@ Node* NodePool::getNode() { return new Node(); }
 
 void NodePool::returnNode(Node* node) { delete node; }
 
-void NodePool::setMaxSize(std::uint64_t capacity) {
-  Pool& p = pool();
-  if (capacity < p.alive) throw std::invalid_argument("node pool capacity below nodes in use");
-  if (p.slots && arrayFor(capacity) > p.arraySlots) {
-    if (p.alive > 0) throw std::invalid_argument("node pool cannot grow while nodes are in use");
-    p.slots.reset();
-    p.freeBits.clear();
-    base_ = nullptr;
-  }
-  p.capacity = capacity;
-}
+void NodePool::setMaxSize(std::uint64_t capacity) { current().setCapacity(capacity); }
 
 void* NodePool::allocate() {
   Pool& p = pool();
