@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -14,11 +13,7 @@ namespace bench {
 
 // Every random source the search reads, set to fixed values so that runs
 // follow the same games and build the same trees.
-inline void seedEverything() {
-  g_seed = 12345u;
-  std::srand(12345);
-  playoutRandom().reseed(12345);
-}
+inline void seedEverything() { consoleSearch().reseed(12345); }
 
 // Plays `moves` moves from the node, each drawn from a fixed-seed generator
 // among the legal moves (quadrant then cell order), and returns the node

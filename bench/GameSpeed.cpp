@@ -9,15 +9,19 @@
 //
 //   game_speed [--seconds T] [--games N] [--seed S] [--reference PATH|none]
 //              [--eval playout|network] [--prior N] [--prior-at V] [--prior-wide C]
+//              [NAME=VALUE ...]
 //
-// --prior-at defaults to the bot's threshold, so --prior 64 --prior-wide 9
-// measures the search as the bot plays it.
+// The search settings are the table's (NAME=VALUE; --eval, --prior,
+// --prior-at and --prior-wide name eval, prior, prior_at and prior_wide), so
+// --prior 64 --prior-wide 9 measures the search as the bot plays it, and
+// threads=N the search on N cores (iterations of all threads counted).
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,10 +29,12 @@
 
 #include <sys/resource.h>
 
-#include "Game.h"
 #include "Node.h"
 #include "NodePool.h"
-#include "Random.h"
+#include "ParallelSearch.h"
+#include "Search.h"
+#include "SearchDriver.h"
+#include "SearchSettings.h"
 
 #ifndef UTTT_REFMCTS
 #define UTTT_REFMCTS ""
@@ -74,32 +80,40 @@ int main(int argc, char** argv) {
   int games = 4;
   unsigned seed = 1;
   std::string reference = UTTT_REFMCTS;
-  defaultSearch().priorAt = kStrongPriorAt;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  SearchSettings settings;
+  for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
-    else if (flag == "--games") games = std::atoi(argv[i + 1]);
-    else if (flag == "--seed") seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
-    else if (flag == "--reference") reference = argv[i + 1];
-    else if (flag == "--eval" && std::string(argv[i + 1]) == "network") defaultSearch().evaluation = LeafEvaluation::network;
-    else if (flag == "--eval" && std::string(argv[i + 1]) == "playout") defaultSearch().evaluation = LeafEvaluation::playout;
-    else if (flag == "--prior") defaultSearch().priorVisits = std::atoi(argv[i + 1]);
-    else if (flag == "--prior-at") defaultSearch().priorAt = std::atoi(argv[i + 1]);
-    else if (flag == "--prior-wide") defaultSearch().priorWide = std::atoi(argv[i + 1]);
-    else {
-      std::cerr << "unknown option " << flag << '\n';
+    std::optional<std::string> error;
+    if (flag.find('=') != std::string::npos && flag.rfind("--", 0) != 0) {
+      error = applySetting(settings, flag);
+    } else if (i + 1 >= argc) {
+      error = "option " + flag + " needs a value";
+    } else {
+      const std::string value = argv[++i];
+      if (flag == "--seconds") seconds = std::atof(value.c_str());
+      else if (flag == "--games") games = std::atoi(value.c_str());
+      else if (flag == "--seed") seed = static_cast<unsigned>(std::atoi(value.c_str()));
+      else if (flag == "--reference") reference = value;
+      else if (flag == "--eval") error = applySetting(settings, "eval", value);
+      else if (flag == "--prior") error = applySetting(settings, "prior", value);
+      else if (flag == "--prior-at") error = applySetting(settings, "prior_at", value);
+      else if (flag == "--prior-wide") error = applySetting(settings, "prior_wide", value);
+      else error = "unknown option " + flag;
+    }
+    if (error) {
+      std::cerr << "game_speed: " << *error << '\n';
       return 2;
     }
   }
   const bool withReference = !reference.empty() && reference != "none";
 
   std::array<Totals, 3> phases;
-  std::ostringstream sink;
-  std::streambuf* console = std::cout.rdbuf();
+  const std::uint64_t share = NodePool::kDefaultCapacity / static_cast<std::uint64_t>(settings.threads);
+  Search search(settings, share, seed);
+  const NodePool::Use use(search.pool());
   for (int g = 0; g < games; ++g) {
-    g_seed = seed + g;
-    std::srand(seed + g);
-    playoutRandom().reseed(seed + g);
+    search.reseed(seed + g);
+    ParallelSearch threads(search, settings.threads, share);
     std::mt19937 randomMover(seed * 7919 + g);
     const int enginePlayer = 1 + g % 2;
     Node* top = new Node();
@@ -109,15 +123,13 @@ int main(int argc, char** argv) {
     while (node->getWinner() == 0) {
       Move move;
       if (node->position().playerToMove() == enginePlayer) {
-        std::cout.rdbuf(sink.rdbuf());
         const auto start = std::chrono::steady_clock::now();
-        numP1Wins = numP2Wins = numTies = 0;
-        move = getMove(node, seconds);
+        SearchReport report;
+        move = threads.getMove(node, seconds, Disposal::immediate, report);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout.rdbuf(console);
-        sink.str("");
-        const double iterations = static_cast<double>(numP1Wins) + numP2Wins + numTies;
+        const double iterations =
+            static_cast<double>(report.counters.p1Wins) + report.counters.p2Wins + report.counters.ties;
         if (iterations > 0) {
           Totals& t = phases[phaseOf(ply)];
           double ri = 0, rs = 0;

@@ -12,19 +12,6 @@
 
 namespace {
 
-// Sends std::cout to a string for as long as it lives: getMove reports on it.
-class DiscardCout {
- public:
-  DiscardCout() : saved_(std::cout.rdbuf(sink_.rdbuf())) {}
-  ~DiscardCout() { std::cout.rdbuf(saved_); }
-  DiscardCout(const DiscardCout&) = delete;
-  DiscardCout& operator=(const DiscardCout&) = delete;
-
- private:
-  std::ostringstream sink_;
-  std::streambuf* saved_;
-};
-
 void BM_GetMove(benchmark::State& state) {
   const double seconds = static_cast<double>(state.range(0)) / 1000.0;
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
@@ -35,9 +22,9 @@ void BM_GetMove(benchmark::State& state) {
     bench::Tree tree(0);
     double elapsed = 0.0;
     {
-      DiscardCout quiet;
+      SearchReport report;
       const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(getMove(tree.root(), seconds));
+      benchmark::DoNotOptimize(getMove(consoleSearch(), tree.root(), seconds, Disposal::immediate, report));
       elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetIterationTime(elapsed);

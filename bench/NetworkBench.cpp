@@ -174,7 +174,7 @@ void BM_PlayoutFromTheSameLeaves(benchmark::State& state) {
   const Descents descents(bench::kMidGameMoves, static_cast<int>(state.range(0)));
   int leaf = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(playOut(descents.paths[leaf].back()));
+    benchmark::DoNotOptimize(playOut(descents.paths[leaf].back(), consoleSearch().playout));
     leaf = (leaf + 1) % kLeaves;
   }
   state.counters["playouts"] = benchmark::Counter(static_cast<double>(state.iterations()),

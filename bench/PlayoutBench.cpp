@@ -12,7 +12,7 @@ void runPlayouts(benchmark::State& state, int openingMoves) {
   Node* node = tree.root();
   std::int64_t wins[3] = {0, 0, 0};  // ties, player 1, player 2
   for (auto _ : state) {
-    const int result = runSimulation(node);
+    const int result = playOut(node->position(), consoleSearch().playout);
     ++wins[result < 0 ? 0 : result];
   }
   benchmark::DoNotOptimize(wins);

@@ -39,25 +39,19 @@ void BM_SelectMidGame(benchmark::State& state) { runSelects(state, bench::kMidGa
 // threshold. The search's own prior settings come back afterwards.
 class BotPriors {
  public:
-  BotPriors()
-      : search_(defaultSearch()), visits_(search_.priorVisits), at_(search_.priorAt), wide_(search_.priorWide) {
-    search_.priorVisits = kStrongPriorVisits;
-    search_.priorAt = kStrongPriorAt;
-    search_.priorWide = kStrongPriorWide;
+  BotPriors() : settings_(consoleSearch().settings) {
+    const SearchSettings strong = strongSettings();
+    SearchSettings& s = consoleSearch().settings;
+    s.priorVisits = strong.priorVisits;
+    s.priorAt = strong.priorAt;
+    s.priorWide = strong.priorWide;
   }
-  ~BotPriors() {
-    search_.priorVisits = visits_;
-    search_.priorAt = at_;
-    search_.priorWide = wide_;
-  }
+  ~BotPriors() { consoleSearch().settings = settings_; }
   BotPriors(const BotPriors&) = delete;
   BotPriors& operator=(const BotPriors&) = delete;
 
  private:
-  SearchContext& search_;
-  std::int32_t visits_;
-  std::int32_t at_;
-  std::int32_t wide_;
+  SearchSettings settings_;
 };
 
 void withPriors(benchmark::State& state, int openingMoves) {
@@ -74,7 +68,7 @@ void BM_SelectMidGameWithPriors(benchmark::State& state) { withPriors(state, ben
 // search compare on real tree sizes without the spread of timed searches.
 void BM_SelfPlayWithPriors(benchmark::State& state) {
   const auto perMove = static_cast<std::int64_t>(state.range(0));
-  SearchContext& search = defaultSearch();
+  Search& search = consoleSearch();
   const BotPriors priors;
   NodePool::setMaxSize(kPoolNodes);
   std::int64_t selects = 0;

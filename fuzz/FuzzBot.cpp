@@ -198,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::seedEverything();
   BotSettings settings;
   settings.seconds = 0;
+  settings.poolNodes = kPoolNodes;
   std::ostringstream answers;
   int status = -1;
   const auto bot = [&] { status = runBot(std::cin, answers, std::cerr, settings); };

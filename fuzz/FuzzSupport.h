@@ -58,13 +58,9 @@ class Console {
   std::streambuf* oldErr_;
 };
 
-// The same input must give the same run: the tie-break generator, rand()
-// (expansion) and the playout generator all start from fixed states.
-inline void seedEverything() {
-  g_seed = 1;
-  std::srand(1);
-  playoutRandom().reseed(1);
-}
+// The same input must give the same run: the console search's tie-break,
+// expansion and playout generators all start from fixed states.
+inline void seedEverything() { consoleSearch().reseed(1); }
 
 // With FUZZ_ECHO set in the environment, replaying an input shows the session
 // it produced: the captured standard output and error go to the real error stream.

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "ComputerTurn.h"
+#include "Game.h"
 #include "Modes.h"
 #include "NodePool.h"
 
@@ -163,7 +164,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: uttt_soak [games] [pool nodes > 81] [margin MiB]" << std::endl;
     return 2;
   }
-  std::srand(12345);
+  consoleSearch().reseed(12345);
   NodePool::setMaxSize(options.poolNodes);
 
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "uttt_soak.XXXXXX").string();

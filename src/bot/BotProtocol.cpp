@@ -7,13 +7,14 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <functional>
 #include <stdexcept>
 
-#include "Game.h"
 #include "GridMove.h"
 #include "Node.h"
-#include "SearchParameters.h"
-#include "WeightsFile.h"
+#include "ParallelSearch.h"
+#include "Search.h"
+#include "SearchDriver.h"
 
 namespace {
 
@@ -145,41 +146,52 @@ void answer(std::ostream& out, const Move& move, const Node& chosen) {
   out << std::endl;
 }
 
-// Frees what the search and the moves discarded until input arrives.
-void reclaimWhileIdle(std::istream& in, const BotSettings& settings) {
-  while (Node::hasDiscards()) {
+// Frees what the searches and the moves discarded until input arrives.
+void reclaimWhileIdle(std::istream& in, const BotSettings& settings, ParallelSearch& searches) {
+  for (;;) {
+    bool waitingNodes = false;
+    {
+      const NodePool::Use use(searches.main().pool());
+      waitingNodes = Node::hasDiscards();
+    }
+    if (!waitingNodes && !searches.helpersHaveDiscards()) return;
     const bool waiting = settings.inputWaiting != nullptr ? settings.inputWaiting() : in.rdbuf()->in_avail() != 0;
     if (waiting) return;
-    Node::reclaim(kIdleReclaimChunk);
+    const NodePool::Use use(searches.main().pool());
+    if (waitingNodes) Node::reclaim(kIdleReclaimChunk);
+    else searches.reclaimHelpers(kIdleReclaimChunk);
   }
 }
 
-// Frees every discarded node on leaving a game, however it ends.
-struct ReclaimAtEnd {
-  ReclaimAtEnd() = default;
-  ReclaimAtEnd(const ReclaimAtEnd&) = delete;
-  ReclaimAtEnd& operator=(const ReclaimAtEnd&) = delete;
-  ~ReclaimAtEnd() { Node::reclaim(~std::uint64_t{0}); }
+// The bot's searches: its own, on a pool of its own, and the helpers of its
+// threads, the pools sharing the bot's nodes.
+struct BotSearches {
+  explicit BotSearches(const BotSettings& settings)
+      : search(settings.search, settings.poolNodes / static_cast<std::uint64_t>(settings.search.threads),
+               settings.seed),
+        parallel(search, settings.search.threads,
+                 settings.poolNodes / static_cast<std::uint64_t>(settings.search.threads)),
+        use(search.pool()) {}
+  Search search;
+  ParallelSearch parallel;
+  NodePool::Use use;  // the bot's game tree lives in its own search's pool
 };
 
 void playTurns(std::istream& in, LineInput& input, std::ostream& out, std::ostream& err,
                const BotSettings& settings) {
-  const ReclaimAtEnd reclaimAtEnd;
-  SearchContext& search = defaultSearch();
-  search.evaluation = settings.evaluation;
-  search.networkShare = settings.networkShare;
-  search.network = settings.network.get();
-  search.priorVisits = settings.priorVisits;
-  search.priorAt = settings.priorAt;
-  search.priorWide = settings.priorWide;
-  search.priorTemperature = settings.priorTemperature;
+  BotSearches searches(settings);
   BotGame game;
+  // Every discarded node is freed on leaving a game, however it ends.
+  struct ReclaimAtEnd {
+    ~ReclaimAtEnd() { Node::reclaim(~std::uint64_t{0}); }
+  } reclaimAtEnd;
+  const std::function<bool()> inputWaiting = settings.inputWaiting;
   for (int turn = 1;; ++turn) {
     // What the last turn discarded goes first, so that pondering does not
     // grow the memory in use.
-    reclaimWhileIdle(in, settings);
+    reclaimWhileIdle(in, settings, searches.parallel);
     if (settings.ponder && settings.inputWaiting != nullptr && game.started() && game.now()->getWinner() == 0)
-      searchUntilInput(search, game.now(), settings.inputWaiting);
+      searches.parallel.searchUntilInput(game.now(), inputWaiting);
     if (!input.next()) break;
     const Clock::time_point start = Clock::now();
     readOpponentMove(input, game);
@@ -187,7 +199,7 @@ void playTurns(std::istream& in, LineInput& input, std::ostream& out, std::ostre
 
     const double spent = std::chrono::duration<double>(Clock::now() - start).count();
     SearchReport report;
-    const Move move = getMove(search, game.now(), settings.seconds - spent, Disposal::deferred, report);
+    const Move move = searches.parallel.getMove(game.now(), settings.seconds - spent, Disposal::deferred, report);
     if (!game.now()->isLegal(move)) throw std::logic_error("the search chose an illegal move");
     game.play(move);
     answer(out, move, *game.now());
@@ -201,25 +213,15 @@ void playTurns(std::istream& in, LineInput& input, std::ostream& out, std::ostre
 }  // namespace
 
 std::string botUsage() {
-  std::string names;
-  for (const std::string& name : searchParameterNames()) names += (names.empty() ? "" : ", ") + name;
   return "usage: uttt_bot [SECONDS] [NAME=VALUE ...] [--timing]\n"
          "Plays ultimate tic-tac-toe through the arena bot protocol on standard input and output.\n"
          "Each turn: the opponent's last move \"row col\" (\"-1 -1\" to move first), the number of\n"
          "valid actions, that many \"row col\" lines; the answer is \"row col\" and informative figures.\n"
-         "SECONDS  thinking time per move, from reading the turn's first line (default 0.1)\n"
-         "NAME=VALUE  sets a search parameter: " +
-         names +
-         "\n"
-         "eval=playout|network  judges leaves by random playouts (default) or by the value network\n"
-         "mix=SHARE  with the network, the share of leaves it judges; random playouts judge the rest\n"
-         "prior=N  gives each child of a node with prior_at=V visits (default 4) N results in the\n"
-         "          proportions of the network's verdict on it (default 64; 0: playouts alone)\n"
-         "prior_wide=C  nodes with more than C children get them at 2 visits (default 9; 0: none)\n"
-         "prior_temp=T  the temperature of those proportions: above 1 evens them out (default 1)\n"
-         "ponder=1  searches on while the opponent thinks (default 0)\n"
-         "net=FILE  the network's weights from FILE instead of the built-in ones\n"
-         "--timing  writes each turn's time from its first line to the answer on standard error\n";
+         "SECONDS  thinking time per move, from reading the turn's first line (default 0.1, at most 3600)\n"
+         "ponder=0|1  searches on while the opponent thinks (default 0)\n"
+         "--timing  writes each turn's time from its first line to the answer on standard error\n"
+         "NAME=VALUE  a search setting:\n" +
+         settingsHelp(strongSettings());
 }
 
 std::optional<std::string> configureBot(std::span<const std::string_view> args, BotSettings& settings) {
@@ -231,12 +233,11 @@ std::optional<std::string> configureBot(std::span<const std::string_view> args, 
     }
     const std::size_t i = position++;
     const std::size_t eq = arg.find('=');
-    const std::string_view text = eq == std::string_view::npos ? arg : arg.substr(eq + 1);
-    double value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const bool isNumber = !text.empty() && error == std::errc() && stop == text.data() + text.size();
     if (eq == std::string_view::npos) {
-      if (i != 0) return "unexpected argument \"" + std::string(arg) + "\" (search parameters are NAME=VALUE)";
+      if (i != 0) return "unexpected argument \"" + std::string(arg) + "\" (search settings are NAME=VALUE)";
+      double value = 0;
+      const auto [stop, error] = std::from_chars(arg.data(), arg.data() + arg.size(), value);
+      const bool isNumber = !arg.empty() && error == std::errc() && stop == arg.data() + arg.size();
       if (!isNumber || !(value > 0) || value > kMaxSeconds) {
         return "the thinking time must be a number of seconds above 0 and at most 3600, got \"" +
                std::string(arg) + "\"";
@@ -245,50 +246,13 @@ std::optional<std::string> configureBot(std::span<const std::string_view> args, 
       continue;
     }
     const std::string_view name = arg.substr(0, eq);
-    if (name == "eval") {
-      if (text == "playout") settings.evaluation = LeafEvaluation::playout;
-      else if (text == "network") settings.evaluation = LeafEvaluation::network;
-      else return "bad value \"" + std::string(text) + "\" for eval (playout or network)";
-      continue;
-    }
-    if (name == "net") {
-      try {
-        settings.network = nnue::loadNetworkFile(std::string(text));
-      } catch (const std::exception& e) {
-        return std::string(e.what());
-      }
-      continue;
-    }
-    if (name == "prior" || name == "prior_at" || name == "prior_wide") {
-      if (!isNumber || !(value >= 0.0 && value <= 1e6) || value != std::floor(value))
-        return "bad value \"" + std::string(text) + "\" for " + std::string(name) + " (a whole number from 0 to 1000000)";
-      (name == "prior" ? settings.priorVisits : name == "prior_at" ? settings.priorAt : settings.priorWide) =
-          static_cast<std::int32_t>(value);
-      continue;
-    }
+    const std::string_view text = arg.substr(eq + 1);
     if (name == "ponder") {
       if (text != "0" && text != "1") return "bad value \"" + std::string(text) + "\" for ponder (0 or 1)";
       settings.ponder = text == "1";
       continue;
     }
-    if (name == "prior_temp") {
-      if (!isNumber || !(value >= 0.1 && value <= 100.0))
-        return "bad value \"" + std::string(text) + "\" for prior_temp (a temperature from 0.1 to 100)";
-      settings.priorTemperature = value;
-      continue;
-    }
-    if (name == "mix") {
-      if (!isNumber || !(value >= 0.0 && value <= 1.0))
-        return "bad value \"" + std::string(text) + "\" for mix (a share from 0 to 1)";
-      settings.networkShare = value;
-      continue;
-    }
-    bool known = false;
-    for (const std::string& n : searchParameterNames()) known = known || n == name;
-    if (!known) return "unknown search parameter \"" + std::string(name) + "\"";
-    if (!isNumber || !setSearchParameter(name, value)) {
-      return "bad value \"" + std::string(text) + "\" for search parameter " + std::string(name);
-    }
+    if (std::optional<std::string> error = applySetting(settings.search, name, text)) return error;
   }
   return std::nullopt;
 }

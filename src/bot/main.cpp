@@ -35,10 +35,10 @@ int main(int argc, char* argv[]) {
   }
   BotSettings settings;
   settings.inputWaiting = inputWaiting;
+  settings.seed = static_cast<std::uint32_t>(std::time(nullptr));
   if (const auto error = configureBot(args, settings)) {
     std::cerr << "uttt_bot: " << *error << std::endl;
     return 2;
   }
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
   return runBot(std::cin, std::cout, std::cerr, settings);
 }

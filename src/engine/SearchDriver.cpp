@@ -1,79 +1,136 @@
+#include "SearchDriver.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <iostream>
+#include <ostream>
 
-#include "Game.h"
+#include "Backpropagation.h"
+#include "Descent.h"
 #include "NodePool.h"
-#include "SearchParameters.h"
+#include "WinFinder.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Iterations every search runs before it looks at the clock, so that even a
-// zero thinking time answers from a searched tree.
-constexpr std::uint64_t kMinIterations = 256;
-// The clock is read once per this many iterations: cheap, and still well
-// under a millisecond between reads.
-constexpr std::uint64_t kClockInterval = 64;
-// Discarded nodes freed at a time when the pool runs short during a search:
-// a fraction of a millisecond of work between two looks at the clock.
-constexpr std::uint64_t kReclaimChunk = 16384;
-// Longest thinking time taken literally (a year); beyond it the pool bounds the search.
-constexpr double kMaxSeconds = 365.0 * 24 * 3600;
-
-Clock::time_point deadlineAfter(Clock::time_point start, double seconds) {
-  if (!(seconds > 0)) seconds = 0;  // NaN and negative times: minimal search
-  seconds = std::min(seconds, kMaxSeconds);
-  return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+SearchDriver::SearchDriver(Search& search, Node* root, SearchLimits limits)
+    : search_(search), root_(root), limits_(std::move(limits)) {
+  const NodePool::Use use(search_.pool());
+  if (limits_.chooseMove) {
+    if (std::unique_ptr<Move> win = isWin(root_)) {
+      winAtOnce_ = *win;
+      phase_ = Phase::done;
+      return;
+    }
+  }
+  search_.counters = SearchCounters{};
+  start_ = Clock::now();
+  const double budget = limits_.seconds > 0 ? limits_.seconds : 0.0;
+  phaseEnd_ = deadlineAfter(limits_.chooseMove ? budget * search_.settings.firstSearchShare : budget);
 }
 
-// Runs iterations while the pool can take any expansion, at most capacity + 1
-// of them, and (after the minimal search) until done() says so, asked once
-// every kClockInterval iterations. When the pool runs short while discarded
-// subtrees wait, frees some of them and goes on.
-template <class Done>
-std::uint64_t runSearchUntil(SearchContext& search, Node* root, Done done) {
-  const SearchScope scope(search, root);
-  std::uint64_t count = 0;
+SearchDriver::Clock::time_point SearchDriver::deadlineAfter(double seconds) const {
+  if (!(seconds > 0)) seconds = 0;  // NaN and negative times: minimal search
+  seconds = std::min(seconds, kLongestThinkingSeconds);
+  return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+bool SearchDriver::step(Clock::time_point sliceEnd) {
+  if (phase_ == Phase::done) return true;
+  const NodePool::Use use(search_.pool());
+  const SearchScope scope(search_, root_);
+  NodePool& pool = search_.pool();
+  // The phase is over at its deadline or by the stop rule, after the minimum.
+  auto phaseOver = [this] {
+    return phaseIterations_ >= kMinIterations && (Clock::now() >= phaseEnd_ || (limits_.stop && limits_.stop()));
+  };
+  bool over = false;
   for (;;) {
-    if (NodePool::size() <= kFreeNodeThreshold) {
-      if (!Node::hasDiscards()) break;
+    if (pool.freeNodes() <= kFreeNodeThreshold) {
+      if (!Node::hasDiscards()) {
+        poolFull_ = true;
+        over = true;
+        break;
+      }
       Node::reclaim(kReclaimChunk);
-      if (count >= kMinIterations && done()) break;
+      if (phaseOver()) {
+        over = true;
+        break;
+      }
       continue;
     }
-    select(search, root);
-    ++count;
-    if (count > NodePool::maxSize()) break;
-    if (count >= kMinIterations && count % kClockInterval == 0 && done()) break;
+    select(search_, root_);
+    ++phaseIterations_;
+    ++iterations_;
+    // More iterations than the pool has nodes: a proven root grows no tree.
+    if (phaseIterations_ > pool.capacity()) {
+      over = true;
+      break;
+    }
+    if (phaseIterations_ % kClockInterval != 0) continue;
+    if (phaseOver()) {
+      over = true;
+      break;
+    }
+    if (sliceEnd != Clock::time_point::max() && Clock::now() >= sliceEnd) break;
   }
-  return count;
+  if (!over) return false;
+  if (phase_ == Phase::deep || !limits_.chooseMove) phase_ = Phase::done;
+  return true;
 }
 
-void runSearch(SearchContext& search, Node* root, Clock::time_point deadline) {
-  runSearchUntil(search, root, [deadline] { return Clock::now() >= deadline; });
+Move SearchDriver::broadChoice() const {
+  const Node* best = nullptr;
+  for (std::size_t i = 0; i < root_->getNumChildren(); ++i) {
+    const Node* c = root_->getChild(i);
+    if (c != nullptr && (best == nullptr || c->getNumVisits() > best->getNumVisits())) best = c;
+  }
+  return best != nullptr ? best->getMove() : Move();
 }
 
-}  // namespace
+void SearchDriver::keepOnly(const Move& move) {
+  const NodePool::Use use(search_.pool());
+  Node::Children children = root_->getChildren();
+  // The kept child goes to the front, the others in the order of their visits.
+  std::sort(children.begin(), children.end(), visitSort);
+  const auto kept = std::find_if(children.begin(), children.end(), [&](const Node* c) {
+    return c->getGlobal() == move.global && c->getLocal() == move.local;
+  });
+  if (kept != children.end()) std::rotate(children.begin(), kept, kept + 1);
+  while (children.size() > 1) {
+    if (limits_.pruned == Disposal::deferred) Node::discard(children.back());
+    else NodePool::returnNode(children.back());
+    children.pop_back();
+  }
+  freeAfterPruning_ = search_.pool().freeNodes();
+  pruned_ = true;
+  phase_ = Phase::deep;
+  phaseIterations_ = 0;
+  const double budget = limits_.seconds > 0 ? limits_.seconds : 0.0;
+  phaseEnd_ = deadlineAfter(budget);
+}
 
-std::uint64_t searchUntilInput(SearchContext& search, Node* root, bool (*inputWaiting)()) {
-  search.counters = SearchCounters{};
-  if (inputWaiting()) return 0;
-  return runSearchUntil(search, root, inputWaiting);
+void SearchDriver::run() {
+  while (!step()) {
+  }
+  if (phase_ == Phase::broad) {
+    // The first of the children sorted by visits is the broad phase's choice.
+    const NodePool::Use use(search_.pool());
+    Node::Children children = root_->getChildren();
+    std::sort(children.begin(), children.end(), visitSort);
+    keepOnly(children.empty() ? Move() : children[0]->getMove());
+    while (!step()) {
+    }
+  }
+}
+
+Move SearchDriver::finish() {
+  if (winAtOnce_) return *winAtOnce_;
+  const NodePool::Use use(search_.pool());
+  if (root_->getNumVisits() == 0 || root_->hasNoChildren()) throw "No Move found...";
+  double winsSum = 0;
+  return getChildVisitedMost(search_, root_, winsSum);
 }
 
 bool visitSort(Node* a, Node* b) { return a->getNumVisits() > b->getNumVisits(); }
 
-Move getChildVisitedMost(Node* node) {
-  double winsSum = 0.0;
-  const Move move = getChildVisitedMost(defaultSearch(), node, winsSum);
-  std::cout << winsSum << std::endl;
-  return move;
-}
-
-Move getChildVisitedMost(SearchContext& search, Node* node, double& winsSum) {
+Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
   int bestIndex = -1;
   std::int32_t bestVisits = 0;
   winsSum = 0.0;
@@ -103,45 +160,27 @@ void printSearchReport(std::ostream& out, const SearchReport& report, bool faile
   out << report.childWinsSum << std::endl;
 }
 
-Move getMove(Node* root, double seconds) { return getMove(root, seconds, Disposal::immediate); }
-
-Move getMove(Node* root, double seconds, Disposal pruned) {
-  SearchReport report;
-  try {
-    const Move move = getMove(defaultSearch(), root, seconds, pruned, report);
-    printSearchReport(std::cout, report);
-    return move;
-  } catch (const char*) {
-    printSearchReport(std::cout, report, true);
-    throw;
-  }
-}
-
-Move getMove(SearchContext& search, Node* root, double seconds, Disposal pruned, SearchReport& report) {
+Move getMove(Search& search, Node* root, double seconds, Disposal pruned, SearchReport& report) {
   report = SearchReport{};
-  if (std::unique_ptr<Move> win = isWin(root)) return *win;
+  SearchDriver driver(search, root, SearchLimits{seconds, true, pruned, {}});
+  if (driver.winAtOnce()) return *driver.winAtOnce();
   report.searched = true;
-
-  search.counters = SearchCounters{};
-  const Clock::time_point start = Clock::now();
-  const double budget = (seconds > 0) ? seconds : 0.0;
-
-  runSearch(search, root, deadlineAfter(start, budget * searchParameters().firstSearchShare));
-
-  Node::Children children = root->getChildren();
-  std::sort(children.begin(), children.end(), visitSort);
-  while (children.size() > 1) {
-    if (pruned == Disposal::deferred) Node::discard(children.back());
-    else NodePool::returnNode(children.back());
-    children.pop_back();
-  }
-  report.freeAfterPruning = NodePool::size();
-  report.pruned = true;
-
-  runSearch(search, root, deadlineAfter(start, budget));
-
+  driver.run();
+  report.pruned = driver.pruned();
+  report.freeAfterPruning = driver.freeAfterPruning();
+  report.iterations = driver.iterations();
+  const NodePool::Use use(search.pool());
   if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
-
   report.counters = search.counters;
   return getChildVisitedMost(search, root, report.childWinsSum);
+}
+
+std::uint64_t searchUntilInput(Search& search, Node* root, const std::function<bool()>& inputWaiting) {
+  search.counters = SearchCounters{};
+  if (inputWaiting()) return 0;
+  SearchDriver driver(search, root, SearchLimits{std::numeric_limits<double>::infinity(), false,
+                                                 Disposal::immediate, inputWaiting});
+  while (!driver.step()) {
+  }
+  return driver.iterations();
 }

@@ -14,8 +14,8 @@
 // they give the same bits for the same counts.
 namespace uct {
 
-// The knobs of the score. The defaults are the values measured matches chose
-// (see the strength table in the README).
+// The knobs of the score, part of each search's settings. The defaults are
+// the values measured matches chose (see docs/strength.md).
 struct Policy {
   // Weight of the exploration term: wins/visits + exploration * sqrt(ln N / visits).
   double exploration = 0.5;
@@ -28,8 +28,6 @@ struct Policy {
   double solver = 1.0;
 };
 
-// The policy every score is computed with. Change it only between searches.
-extern Policy policy;
 
 // Tables for small counts, where most of a search's scans happen: deep in
 // the tree every count is small, and a look-up replaces a logarithm, a square
@@ -83,7 +81,7 @@ inline const std::array<double, 32> kHalfPowers = [] {
 
 // The part of the score that comes from the parent: exploration * sqrt(ln N)
 // for N parent visits, 0 for one visit or fewer. Finite, never negative.
-inline double parentTerm(std::int32_t parentVisits) {
+inline double parentTerm(std::int32_t parentVisits, const Policy& policy) {
   if (parentVisits <= 1) return 0.0;
   if (parentVisits < kTableSize) return policy.exploration * kRootLogs[parentVisits];
   const TopBits top = topBits(parentVisits);
@@ -103,7 +101,7 @@ inline constexpr double kLostScale = 1e-300;
 // With the solver on, a proven child scores outside that range: a win for the
 // player choosing above every finite score, a loss scaled down below every
 // unproven child's score, but still above 0 as it was.
-inline double score(std::int32_t wins, std::int32_t ties, std::int32_t visits, double parent,
+inline double score(const Policy& policy, std::int32_t wins, std::int32_t ties, std::int32_t visits, double parent,
                     Proof proof = Proof::none) {
   if (proof == Proof::moverWins && policy.solver != 0.0) return std::numeric_limits<double>::max();
   if (visits <= 0) return policy.unvisited;
@@ -126,15 +124,15 @@ inline double score(std::int32_t wins, std::int32_t ties, std::int32_t visits, d
 
 // Score of node as a child of its parent: finite once visited,
 // policy.unvisited before. Never NaN.
-inline double nodeScore(const Node& node) {
+inline double nodeScore(const Node& node, const Policy& policy) {
   const Node* parent = node.getParent();
-  return score(node.getNumWins(), node.getNumTies(), node.getNumVisits(),
-               parentTerm(parent != nullptr ? parent->getNumVisits() : 0), node.getProof());
+  return score(policy, node.getNumWins(), node.getNumTies(), node.getNumVisits(),
+               parentTerm(parent != nullptr ? parent->getNumVisits() : 0, policy), node.getProof());
 }
 
 // Score of a child with the parent's part already worked out, for scans.
-inline double nodeScore(const Node& node, double parent) {
-  return score(node.getNumWins(), node.getNumTies(), node.getNumVisits(), parent, node.getProof());
+inline double nodeScore(const Node& node, double parent, const Policy& policy) {
+  return score(policy, node.getNumWins(), node.getNumTies(), node.getNumVisits(), parent, node.getProof());
 }
 
 }  // namespace uct

@@ -1,4 +1,6 @@
-#include "Game.h"
+#include "WinFinder.h"
+
+#include "Board.h"
 
 namespace {
 

@@ -57,10 +57,10 @@ void updatePotential3inRow(Quadrant& codes, const Quadrant& states, int /*i*/) {
     if (states[j] == 0) codes[j] = potential3inRow(states, j);
 }
 
-int getRandomRemaining(const Quadrant& values) {
+int getRandomRemaining(const Quadrant& values, Random& rng) {
   std::uint32_t empty = 0;
   for (int i = 0; i < 9; ++i)
     if (values[i] == 0) empty |= 1u << i;
   if (empty == 0) return -1;  // no free entry: callers never ask, but say so safely
-  return playoutRandom().randomBit(empty);
+  return rng.randomBit(empty);
 }

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "Move.h"
+#include "Random.h"
 
 // The position as plain integer arrays, for callers that want to read or
 // build a board cell by cell. Indexes 0-8 run row by row, both for the
@@ -36,6 +37,7 @@ int potential3inRow(const Quadrant& states, int i);
 // to potential3inRow(states, j). Entries of quadrants not open stay as they were.
 void updatePotential3inRow(Quadrant& codes, const Quadrant& states, int i);
 
-// Index of an entry equal to 0, drawn uniformly from the playout generator.
-// The values are left unchanged; the caller must pass an array with a 0.
-int getRandomRemaining(const Quadrant& values);
+// Index of an entry equal to 0, drawn uniformly from rng (a search's playout
+// generator). The values are left unchanged; the caller must pass an array
+// with a 0.
+int getRandomRemaining(const Quadrant& values, Random& rng);

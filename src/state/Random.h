@@ -52,7 +52,3 @@ class Random {
   static constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
   std::uint64_t state_ = 0;
 };
-
-// The process-wide playout generator, seeded from the clock at start-up.
-// Tests reseed it to make playouts repeatable.
-Random& playoutRandom();

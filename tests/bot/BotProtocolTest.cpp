@@ -18,7 +18,6 @@
 #include "GameFixtures.h"
 #include "NodePool.h"
 #include "ProcessRunner.h"
-#include "SearchParameters.h"
 #include "UctScore.h"
 #include "WeightsFile.h"
 
@@ -34,7 +33,6 @@ class BotProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override { seedEverything(1); }
   void TearDown() override {
-    searchParameters() = SearchParameters{};
     // Whatever happened, the game tree went back to the pool.
     EXPECT_EQ(NodePool::size(), NodePool::maxSize());
   }
@@ -196,27 +194,32 @@ TEST_F(BotProtocolTest, ArgumentsSetTheTimeAndSearchParameters) {
   const std::vector<std::string_view> args = {"0.25", "exploration=0.7", "first_search_share=0.5"};
   EXPECT_EQ(configureBot(args, s), std::nullopt);
   EXPECT_DOUBLE_EQ(s.seconds, 0.25);
-  EXPECT_DOUBLE_EQ(uct::policy.exploration, 0.7);
-  EXPECT_DOUBLE_EQ(searchParameters().firstSearchShare, 0.5);
+  EXPECT_DOUBLE_EQ(s.search.policy.exploration, 0.7);
+  EXPECT_DOUBLE_EQ(s.search.firstSearchShare, 0.5);
 
   BotSettings defaults;
   EXPECT_EQ(configureBot({}, defaults), std::nullopt);
   EXPECT_DOUBLE_EQ(defaults.seconds, 0.1);
+  // The bot plays the strong preset unless told otherwise.
+  EXPECT_EQ(defaults.search.priorVisits, strongSettings().priorVisits);
+  EXPECT_EQ(defaults.search.priorWide, strongSettings().priorWide);
+  EXPECT_EQ(defaults.search.threads, 1);
   const std::vector<std::string_view> parameterOnly = {"exploration=2"};
   EXPECT_EQ(configureBot(parameterOnly, defaults), std::nullopt);
   EXPECT_DOUBLE_EQ(defaults.seconds, 0.1);
 
   const std::vector<std::string_view> mixed = {"eval=network", "mix=0.25", "prior=24", "prior_at=8", "prior_wide=0",
-                                               "prior_temp=2", "ponder=1"};
+                                               "prior_temp=2", "ponder=1", "threads=3"};
   EXPECT_EQ(configureBot(mixed, s), std::nullopt);
-  EXPECT_EQ(s.priorVisits, 24);
-  EXPECT_EQ(s.priorAt, 8);
-  EXPECT_EQ(s.priorWide, 0);
-  EXPECT_DOUBLE_EQ(s.priorTemperature, 2.0);
+  EXPECT_EQ(s.search.priorVisits, 24);
+  EXPECT_EQ(s.search.priorAt, 8);
+  EXPECT_EQ(s.search.priorWide, 0);
+  EXPECT_DOUBLE_EQ(s.search.priorTemperature, 2.0);
   EXPECT_TRUE(s.ponder);
-  EXPECT_EQ(s.evaluation, LeafEvaluation::network);
-  EXPECT_DOUBLE_EQ(s.networkShare, 0.25);
-  EXPECT_EQ(s.network, nullptr);
+  EXPECT_EQ(s.search.threads, 3);
+  EXPECT_EQ(s.search.evaluation, LeafEvaluation::network);
+  EXPECT_DOUBLE_EQ(s.search.networkShare, 0.25);
+  EXPECT_EQ(s.search.network, nullptr);
 
   const std::string path = ::testing::TempDir() + "bot_weights.nnue";
   const std::vector<std::uint8_t> bytes = nnue::saveNetwork(nnue::defaultNetwork());
@@ -225,8 +228,8 @@ TEST_F(BotProtocolTest, ArgumentsSetTheTimeAndSearchParameters) {
   const std::string netArg = "net=" + path;
   const std::vector<std::string_view> fromFile = {netArg};
   EXPECT_EQ(configureBot(fromFile, s), std::nullopt);
-  ASSERT_NE(s.network, nullptr);
-  EXPECT_EQ(s.network->outputBias, nnue::defaultNetwork().outputBias);
+  ASSERT_NE(s.search.network, nullptr);
+  EXPECT_EQ(s.search.network->outputBias, nnue::defaultNetwork().outputBias);
   std::remove(path.c_str());
 }
 
@@ -236,13 +239,17 @@ TEST_F(BotProtocolTest, WrongArgumentsAreNamed) {
       {{"0"}, "the thinking time must be a number of seconds above 0 and at most 3600, got \"0\""},
       {{"nan"}, "the thinking time must be a number of seconds above 0 and at most 3600, got \"nan\""},
       {{"4000"}, "the thinking time must be a number of seconds above 0 and at most 3600, got \"4000\""},
-      {{"0.1", "0.2"}, "unexpected argument \"0.2\" (search parameters are NAME=VALUE)"},
-      {{"depth=3"}, "unknown search parameter \"depth\""},
-      {{"=3"}, "unknown search parameter \"\""},
-      {{"exploration=high"}, "bad value \"high\" for search parameter exploration"},
-      {{"exploration="}, "bad value \"\" for search parameter exploration"},
-      {{"exploration=-1"}, "bad value \"-1\" for search parameter exploration"},
-      {{"first_search_share=inf"}, "bad value \"inf\" for search parameter first_search_share"},
+      {{"0.1", "0.2"}, "unexpected argument \"0.2\" (search settings are NAME=VALUE)"},
+      {{"depth=3"}, "unknown setting \"depth\""},
+      {{"=3"}, "unknown setting \"\""},
+      {{"exploration=high"}, "bad value \"high\" for exploration (above 0 to 100)"},
+      {{"exploration="}, "bad value \"\" for exploration (above 0 to 100)"},
+      {{"exploration=-1"}, "bad value \"-1\" for exploration (above 0 to 100)"},
+      {{"exploration=0"}, "bad value \"0\" for exploration (above 0 to 100)"},
+      {{"first_search_share=inf"}, "bad value \"inf\" for first_search_share (a share from 0 to 1)"},
+      {{"eval=magic"}, "bad value \"magic\" for eval (playout or network)"},
+      {{"threads=0"}, "bad value \"0\" for threads (a whole number from 1 to 64)"},
+      {{"threads=1.5"}, "bad value \"1.5\" for threads (a whole number from 1 to 64)"},
       {{"mix=1.5"}, "bad value \"1.5\" for mix (a share from 0 to 1)"},
       {{"mix=half"}, "bad value \"half\" for mix (a share from 0 to 1)"},
       {{"prior=2.5"}, "bad value \"2.5\" for prior (a whole number from 0 to 1000000)"},

@@ -73,8 +73,8 @@ class SelfPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seed = 31;
-    std::srand(31);
-    playoutRandom().reseed(31);
+    consoleSearch().expansion.reseed(31);
+    consoleSearch().playout.reseed(31);
     NodePool::setMaxSize(kSmallPool);
   }
   void TearDown() override {

@@ -91,8 +91,8 @@ TEST(BotProgram, EmptyInputIsAGameNeverStarted) {
 
 TEST(BotProgram, BadArgumentsExitWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"depth=3"}, "uttt_bot: unknown search parameter \"depth\"\n"},
-      {{"0.1", "exploration=lots"}, "uttt_bot: bad value \"lots\" for search parameter exploration\n"},
+      {{"depth=3"}, "uttt_bot: unknown setting \"depth\"\n"},
+      {{"0.1", "exploration=lots"}, "uttt_bot: bad value \"lots\" for exploration (above 0 to 100)\n"},
       {{"-1"}, "uttt_bot: the thinking time must be a number of seconds above 0 and at most 3600, got \"-1\"\n"},
   };
   for (const auto& [args, message] : cases) {

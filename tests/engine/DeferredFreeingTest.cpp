@@ -23,11 +23,17 @@ std::uint64_t alive() { return NodePool::maxSize() - NodePool::size(); }
 
 // Grows a tree below root with n search iterations.
 void grow(Node* root, int n) {
-  const SearchScope scope(root);
+  const SearchScope scope(consoleSearch(), root);
   for (int i = 0; i < n; ++i) select(root);
 }
 
 class DeferredFreeingTest : public SearchTest {};
+
+// The console's search choosing a move with the pruned moves deferred.
+Move deferredMove(Node* root) {
+  SearchReport report;
+  return getMove(consoleSearch(), root, 0.0, Disposal::deferred, report);
+}
 
 TEST_F(DeferredFreeingTest, DiscardFreesNothingUntilReclaimedThenEverythingInBoundedSteps) {
   auto top = std::make_unique<Node>();
@@ -88,7 +94,7 @@ TEST_F(DeferredFreeingTest, DeferredSearchLeavesThePrunedSubtreesForLater) {
   std::uint64_t allBefore = 0;
   for (const auto& [move, size] : sizeBefore) allBefore += size;
 
-  const Move move = getMove(top.get(), 0.0, Disposal::deferred);
+  const Move move = deferredMove(top.get());
   ASSERT_EQ(top->getNumChildren(), 1u);
   const std::uint64_t keptBefore = sizeBefore.at(9 * move.global + move.local);
 
@@ -118,7 +124,7 @@ TEST_F(DeferredFreeingTest, SearchOnAShortPoolReclaimsAndGoesOn) {
   Node* root = top->getChild(0);
   const int visitsBefore = root->getNumVisits();
 
-  getMove(root, 0.0, Disposal::deferred);
+  deferredMove(root);
   EXPECT_GT(root->getNumVisits(), visitsBefore + 200) << "the search must free discarded nodes and go on";
   Node::reclaim(~std::uint64_t{0});
   EXPECT_EQ(subtreeSize(top.get()), alive());

@@ -25,7 +25,7 @@ std::uint64_t fnv1a(const std::string& text) {
 // The counts of root's children after n iterations, as text.
 std::string signature(Node* root, int n) {
   {
-    const SearchScope scope(root);
+    const SearchScope scope(consoleSearch(), root);
     for (int i = 0; i < n; ++i) select(root);
   }
   std::string text;
@@ -51,9 +51,9 @@ TEST_F(PlayoutSignatureTest, SeededSearchesGiveThePinnedCounts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    std::srand(7);
+    consoleSearch().expansion.reseed(7);
     g_seed = 7u;
-    playoutRandom().reseed(7);
+    consoleSearch().playout.reseed(7);
     auto top = std::make_unique<Node>();
     Node* root = play(top.get(), c.record);
     const std::string text = signature(root, 4000);

@@ -38,11 +38,11 @@ int arrayPlayout(Node* node) {
   if (node->getWinner() != 0) return node->getWinner();
   for (;;) {
     const int mover = lastMover == 1 ? 2 : 1;
-    const int q = sentTo != -1 && states[sentTo] == 0 ? sentTo : getRandomRemaining(states);
+    const int q = sentTo != -1 && states[sentTo] == 0 ? sentTo : getRandomRemaining(states, consoleSearch().playout);
     if (codes[q] == mover || codes[q] == 3)
       for (int k = 0; k < 9; ++k)
         if (board[q][k] == 0 && potential3inRow(board[q], k, mover)) return mover;
-    const int k = getRandomRemaining(board[q]);
+    const int k = getRandomRemaining(board[q], consoleSearch().playout);
     sentTo = k;
     --remaining[q];
     board[q][k] = mover;
@@ -81,15 +81,15 @@ class PlayoutTest : public ::testing::Test {
 
   // Runs the playout from node under seed and checks it against arrayPlayout.
   static int play(Node* node, std::uint64_t seed, bool* drew = nullptr) {
-    playoutRandom().reseed(seed);
+    consoleSearch().playout.reseed(seed);
     const int expected = arrayPlayout(node);
-    const std::uint64_t expectedState = playoutRandom().state();
-    playoutRandom().reseed(seed);
-    const std::uint64_t start = playoutRandom().state();
-    const int result = runSimulation(node);
+    const std::uint64_t expectedState = consoleSearch().playout.state();
+    consoleSearch().playout.reseed(seed);
+    const std::uint64_t start = consoleSearch().playout.state();
+    const int result = playOut(node->position(), consoleSearch().playout);
     EXPECT_EQ(result, expected) << "seed " << seed;
-    EXPECT_EQ(playoutRandom().state(), expectedState) << "seed " << seed;
-    if (drew != nullptr) *drew = playoutRandom().state() != start;
+    EXPECT_EQ(consoleSearch().playout.state(), expectedState) << "seed " << seed;
+    if (drew != nullptr) *drew = consoleSearch().playout.state() != start;
     return result;
   }
 
@@ -111,10 +111,10 @@ TEST_F(PlayoutTest, FinishedPositionGivesItsResultWithoutDrawing) {
     Node* node = find(11, [&](const reference::Game& g) { return g.winner() == result; });
     ASSERT_NE(node, nullptr) << result;
     for (std::uint64_t seed = 0; seed < 5; ++seed) {
-      playoutRandom().reseed(seed);
-      const std::uint64_t before = playoutRandom().state();
-      EXPECT_EQ(runSimulation(node), result);
-      EXPECT_EQ(playoutRandom().state(), before) << result;
+      consoleSearch().playout.reseed(seed);
+      const std::uint64_t before = consoleSearch().playout.state();
+      EXPECT_EQ(playOut(node->position(), consoleSearch().playout), result);
+      EXPECT_EQ(consoleSearch().playout.state(), before) << result;
     }
   }
 }

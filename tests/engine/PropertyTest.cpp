@@ -27,8 +27,8 @@ using reference::Game;
 
 void seedSearch(std::uint32_t seed) {
   g_seed = seed;
-  std::srand(seed);
-  playoutRandom().reseed(seed);
+  consoleSearch().expansion.reseed(seed);
+  consoleSearch().playout.reseed(seed);
 }
 
 // A position of a random game: either cut anywhere or within a few moves of
@@ -219,7 +219,7 @@ TEST_F(PropertyTest, PlayoutsGiveAResultAndLeaveTheTreeAlone) {
     forcedWins += forcedWin ? 1 : 0;
 
     for (int i = 0; i < 5; ++i) {
-      const int result = runSimulation(node);
+      const int result = playOut(node->position(), consoleSearch().playout);
       ASSERT_TRUE(result == 1 || result == 2 || result == -1) << "result " << result;
       if (game.winner() != 0) {
         EXPECT_EQ(result, game.winner());

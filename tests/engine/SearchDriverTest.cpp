@@ -40,9 +40,9 @@ TEST_F(SearchDriverTest, MostVisitedChildWinsOnlyEqualCountsDraw) {
 
   for (auto [seed, chosen] : {std::pair<std::uint32_t, int>{0u, 1}, {2531011u, 2}}) {
     g_seed = seed;
-    StdStreamCapture capture;
-    EXPECT_EQ(getChildVisitedMost(top.get()), children[chosen]->getMove());
-    EXPECT_EQ(capture.out(), "7\n");
+    double winsSum = 0;
+    EXPECT_EQ(getChildVisitedMost(consoleSearch(), top.get(), winsSum), children[chosen]->getMove());
+    EXPECT_EQ(winsSum, 7.0);
     EXPECT_EQ(g_seed, seed * 214013u + 2531011u);  // the third child's draw only
   }
 }
@@ -196,7 +196,7 @@ TEST_F(SearchDriverTest, PonderingSearchesUntilInputArrives) {
   NodePool::setMaxSize(60000);
   std::unique_ptr<Node> top(new Node());
   Node* root = play(top.get(), "40 04");
-  SearchContext& search = defaultSearch();
+  Search& search = consoleSearch();
 
   looksLeft = 0;
   EXPECT_EQ(searchUntilInput(search, root, inputAfterLooks), 0u);

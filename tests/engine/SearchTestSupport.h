@@ -76,9 +76,9 @@ class SearchTest : public ::testing::Test {
   void SetUp() override {
     NodePool::setMaxSize(NodePool::kDefaultCapacity);
     ASSERT_EQ(NodePool::size(), NodePool::maxSize()) << "an earlier test kept nodes";
-    std::srand(20240611);
+    consoleSearch().expansion.reseed(20240611);
     g_seed = 20240611u;
-    playoutRandom().reseed(20240611);
+    consoleSearch().playout.reseed(20240611);
     numP1Wins = numP2Wins = numTies = 0;
   }
   void TearDown() override {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "SearchParameters.h"
 #include "SearchTestSupport.h"
 #include "UctScore.h"
 
@@ -18,12 +17,12 @@ using namespace searchtest;
 class SelectionScoreTest : public SearchTest {
  protected:
   void TearDown() override {
-    uct::policy = saved_;
+    consoleSearch().settings.policy = saved_;
     SearchTest::TearDown();
   }
 
  private:
-  uct::Policy saved_ = uct::policy;
+  uct::Policy saved_ = consoleSearch().settings.policy;
 };
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -35,8 +34,8 @@ TEST_F(SelectionScoreTest, ScoresAreFiniteStableAndPositiveAtExtremeCounts) {
   std::unique_ptr<Node> parent(new Node());
   parent->setChild(Move(4, 4));
   Node* child = parent->getChildren().back();
-  EXPECT_EQ(uct::nodeScore(*child), uct::policy.unvisited);
-  EXPECT_GT(uct::nodeScore(*child), 0.0);
+  EXPECT_EQ(uct::nodeScore(*child, consoleSearch().settings.policy), consoleSearch().settings.policy.unvisited);
+  EXPECT_GT(uct::nodeScore(*child, consoleSearch().settings.policy), 0.0);
   const std::int32_t counts[] = {1, 2, 1023, 1024, 1025, 1 << 20, kMax};
   for (std::int32_t parentVisits : counts) {
     for (std::int32_t visits : counts) {
@@ -45,32 +44,16 @@ TEST_F(SelectionScoreTest, ScoresAreFiniteStableAndPositiveAtExtremeCounts) {
         child->incrementVisits(visits - child->getNumVisits());
         child->incrementWins(wins - child->getNumWins());
         child->incrementTies((visits - wins) / 2 - child->getNumTies());
-        const double score = uct::nodeScore(*child);
+        const double score = uct::nodeScore(*child, consoleSearch().settings.policy);
         EXPECT_TRUE(std::isfinite(score)) << wins << '/' << visits << " of " << parentVisits;
-        EXPECT_EQ(score, uct::nodeScore(*child));
-        EXPECT_EQ(score, uct::nodeScore(*child, uct::parentTerm(parentVisits)));
+        EXPECT_EQ(score, uct::nodeScore(*child, consoleSearch().settings.policy));
+        EXPECT_EQ(score, uct::nodeScore(*child, uct::parentTerm(parentVisits, consoleSearch().settings.policy), consoleSearch().settings.policy));
         if (parentVisits > 1) {
           EXPECT_GT(score, 0.0);
         }
       }
     }
   }
-}
-
-TEST_F(SelectionScoreTest, ParametersAreSetByNameWithinTheirRanges) {
-  EXPECT_TRUE(setSearchParameter("exploration", 0.6));
-  EXPECT_EQ(uct::policy.exploration, 0.6);
-  EXPECT_FALSE(setSearchParameter("exploration", 0.0));  // no child could score above 0
-  EXPECT_FALSE(setSearchParameter("exploration", std::nan("")));
-  EXPECT_FALSE(setSearchParameter("exploration", -1.0));
-  EXPECT_TRUE(setSearchParameter("unvisited", std::numeric_limits<double>::infinity()));
-  EXPECT_FALSE(setSearchParameter("unvisited", 0.0));
-  EXPECT_TRUE(setSearchParameter("tie_value", 0.5));
-  EXPECT_FALSE(setSearchParameter("tie_value", 1.5));
-  EXPECT_FALSE(setSearchParameter("no_such_knob", 1.0));
-  EXPECT_EQ(uct::policy.exploration, 0.6);
-  for (const std::string& name : searchParameterNames())
-    EXPECT_FALSE(setSearchParameter(name, std::nan(""))) << name;
 }
 
 // The child scan against the plain loop over nodeScore() that it stands for, on
@@ -80,9 +63,9 @@ TEST_F(SelectionScoreTest, ParametersAreSetByNameWithinTheirRanges) {
 TEST_F(SelectionScoreTest, ScanChoosesAsThePlainLoopOverScoresAndDrawsAlike) {
   std::mt19937 rng(99);
   for (int trial = 0; trial < 3000; ++trial) {
-    uct::policy.exploration = trial % 3 == 0 ? 1.4142135623730951 : 0.5 + (rng() % 100) / 100.0;
-    uct::policy.unvisited = trial % 4 == 0 ? 1.0 : std::numeric_limits<double>::infinity();
-    uct::policy.tieValue = trial % 2 == 0 ? 0.0 : 0.5;
+    consoleSearch().settings.policy.exploration = trial % 3 == 0 ? 1.4142135623730951 : 0.5 + (rng() % 100) / 100.0;
+    consoleSearch().settings.policy.unvisited = trial % 4 == 0 ? 1.0 : std::numeric_limits<double>::infinity();
+    consoleSearch().settings.policy.tieValue = trial % 2 == 0 ? 0.0 : 0.5;
     std::unique_ptr<Node> parent(new Node());
     const unsigned n = 1 + rng() % 81;
     std::vector<std::uint8_t> codes(n);
@@ -108,18 +91,18 @@ TEST_F(SelectionScoreTest, ScanChoosesAsThePlainLoopOverScoresAndDrawsAlike) {
     double best = 0.0;
     int bestIndex = -1;
     for (unsigned i = 0; i < n; ++i) {
-      const double s = uct::nodeScore(*parent->getChild(i));
+      const double s = uct::nodeScore(*parent->getChild(i), consoleSearch().settings.policy);
       if (s > best) {
         best = s;
         bestIndex = static_cast<int>(i);
-      } else if (s == best && tieBreakDraw()) {
+      } else if (s == best && tieBreakDraw(consoleSearch())) {
         bestIndex = static_cast<int>(i);
       }
     }
     const std::uint32_t seedAfterPlainLoop = g_seed;
     g_seed = seed;
     ASSERT_GE(bestIndex, 0) << "some child must score above 0";
-    ASSERT_EQ(getChildHighestUCT(parent.get()), parent->getChild(static_cast<std::size_t>(bestIndex)))
+    ASSERT_EQ(getChildHighestUCT(consoleSearch(), parent.get()), parent->getChild(static_cast<std::size_t>(bestIndex)))
         << "trial " << trial;
     ASSERT_EQ(g_seed, seedAfterPlainLoop) << "trial " << trial;
   }
@@ -135,11 +118,11 @@ namespace {
 // search root is judged, and nothing at all with the solver off.
 TEST_F(SelectionScoreTest, SolverProvesWinsFromFinishedGamesUpToTheSearchRoot) {
   for (bool solver : {false, true}) {
-    uct::policy.solver = solver ? 1.0 : 0.0;
+    consoleSearch().settings.policy.solver = solver ? 1.0 : 0.0;
     std::unique_ptr<Node> top(new Node());
     Node* root = play(top.get(), kTwoWinsToQuadrant6);  // the player to move wins with (6, 2)
     {
-      const SearchScope scope(root);
+      const SearchScope scope(consoleSearch(), root);
       for (int i = 0; i < 400; ++i) select(root);
     }
     Node* win = nullptr;
@@ -150,7 +133,7 @@ TEST_F(SelectionScoreTest, SolverProvesWinsFromFinishedGamesUpToTheSearchRoot) {
     EXPECT_EQ(root->getProof(), solver ? uct::Proof::moverLoses : uct::Proof::none);
     EXPECT_EQ(root->getParent()->getProof(), uct::Proof::none);
     if (solver) {
-      EXPECT_EQ(getChildHighestUCT(root), win);
+      EXPECT_EQ(getChildHighestUCT(consoleSearch(), root), win);
       // The most visited child is the proven win once the search goes on.
       for (int i = 0; i < 2000; ++i) select(root);
       for (std::size_t i = 0; i < root->getNumChildren(); ++i)

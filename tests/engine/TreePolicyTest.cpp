@@ -44,11 +44,11 @@ std::unique_ptr<Node> parentWithScores(const std::vector<std::pair<int, int>>& w
 
 TEST_F(TreePolicyTest, TieBreakGeneratorFromZero) {
   g_seed = 0;
-  EXPECT_FALSE(tieBreakDraw());
+  EXPECT_FALSE(tieBreakDraw(consoleSearch()));
   EXPECT_EQ(g_seed, 2531011u);
-  EXPECT_TRUE(tieBreakDraw());
+  EXPECT_TRUE(tieBreakDraw(consoleSearch()));
   EXPECT_EQ(g_seed, 505908858u);
-  EXPECT_FALSE(tieBreakDraw());
+  EXPECT_FALSE(tieBreakDraw(consoleSearch()));
   EXPECT_EQ(g_seed, 3539360597u);
 }
 
@@ -57,10 +57,10 @@ TEST_F(TreePolicyTest, EqualScoresDrawOnceEachAndLowerScoresDrawNothing) {
   // draw keeps the second child; from 2531011 it takes the third.
   auto parent = parentWithScores({{1, 2}, {7, 10}, {7, 10}, {3, 5}});
   g_seed = 0;
-  EXPECT_EQ(getChildHighestUCT(parent.get()), parent->getChild(1));
+  EXPECT_EQ(getChildHighestUCT(consoleSearch(), parent.get()), parent->getChild(1));
   EXPECT_EQ(g_seed, afterOneDraw(0));
   g_seed = 2531011u;
-  EXPECT_EQ(getChildHighestUCT(parent.get()), parent->getChild(2));
+  EXPECT_EQ(getChildHighestUCT(consoleSearch(), parent.get()), parent->getChild(2));
   EXPECT_EQ(g_seed, afterOneDraw(2531011u));
 }
 
@@ -68,25 +68,25 @@ TEST_F(TreePolicyTest, ZeroScoreIsChosenOnlyThroughADraw) {
   // Two children scoring 0.0 both tie with the starting best score.
   auto zeros = parentWithScores({{0, 1}, {0, 1}});
   g_seed = 0;  // keep, then take: the second child
-  EXPECT_EQ(getChildHighestUCT(zeros.get()), zeros->getChild(1));
+  EXPECT_EQ(getChildHighestUCT(consoleSearch(), zeros.get()), zeros->getChild(1));
   EXPECT_EQ(g_seed, 505908858u);
   g_seed = 2531011u;  // take, then keep: the first child
-  EXPECT_EQ(getChildHighestUCT(zeros.get()), zeros->getChild(0));
+  EXPECT_EQ(getChildHighestUCT(consoleSearch(), zeros.get()), zeros->getChild(0));
   EXPECT_EQ(g_seed, 3539360597u);
 
   // A zero after a positive score is simply lower: no draw.
   auto lower = parentWithScores({{1, 2}, {0, 1}});
   g_seed = 0;
-  EXPECT_EQ(getChildHighestUCT(lower.get()), lower->getChild(0));
+  EXPECT_EQ(getChildHighestUCT(consoleSearch(), lower.get()), lower->getChild(0));
   EXPECT_EQ(g_seed, 0u);
 }
 
 TEST_F(TreePolicyTest, InitialPositionExpandsIntoAllCellsAndPlaysOutOneChild) {
   std::unique_ptr<Node> top(new Node());
   const std::uint64_t freeBefore = NodePool::size();
-  std::srand(5);
-  const int drawn = std::rand() % 81;  // the child to be played out
-  std::srand(5);
+  consoleSearch().expansion.reseed(5);
+  const int drawn = CRandom(5).next() % 81;  // the child to be played out
+  consoleSearch().expansion.reseed(5);
   select(top.get());
 
   std::vector<Move> expected;
@@ -113,19 +113,17 @@ TEST_F(TreePolicyTest, NodeIsPlayedOutOnFirstVisitAndExpandedOnlyWhenThePoolHold
   // One node short of the two children: nothing at all may change.
   leaveFreeNodes(1);
   const std::uint32_t seed = g_seed;
-  const std::uint64_t playoutState = playoutRandom().state();
-  std::srand(99);
+  const std::uint64_t playoutState = consoleSearch().playout.state();
+  consoleSearch().expansion.reseed(99);
   select(node);
-  const int nextRand = std::rand();
-  std::srand(99);
-  EXPECT_EQ(nextRand, std::rand()) << "expansion drew from rand()";
+  EXPECT_EQ(consoleSearch().expansion.next(), CRandom(99).next()) << "expansion drew its generator";
   EXPECT_TRUE(node->hasNoChildren());
   EXPECT_EQ(NodePool::size(), 1u);
   EXPECT_EQ(node->getNumVisits(), 1);
   EXPECT_EQ(top->getNumVisits(), 1);
   EXPECT_EQ(counterSum(), 1);
   EXPECT_EQ(g_seed, seed);
-  EXPECT_EQ(playoutRandom().state(), playoutState);
+  EXPECT_EQ(consoleSearch().playout.state(), playoutState);
 
   // Exactly two free nodes are enough.
   leaveFreeNodes(2);
@@ -139,14 +137,12 @@ TEST_F(TreePolicyTest, NodeIsPlayedOutOnFirstVisitAndExpandedOnlyWhenThePoolHold
   // A node with children takes nothing, plays nothing out and draws nothing.
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
   const std::uint64_t freeBefore = NodePool::size();
-  const std::uint64_t stateBefore = playoutRandom().state();
-  std::srand(7);
-  expand(node);
-  const int afterExpand = std::rand();
-  std::srand(7);
-  EXPECT_EQ(afterExpand, std::rand());
+  const std::uint64_t stateBefore = consoleSearch().playout.state();
+  consoleSearch().expansion.reseed(7);
+  expand(consoleSearch(), node);
+  EXPECT_EQ(consoleSearch().expansion.next(), CRandom(7).next());
   EXPECT_EQ(NodePool::size(), freeBefore);
-  EXPECT_EQ(playoutRandom().state(), stateBefore);
+  EXPECT_EQ(consoleSearch().playout.state(), stateBefore);
   EXPECT_EQ(node->getChildren().size(), 2u);
   EXPECT_EQ(node->getNumVisits(), 2);
   EXPECT_EQ(counterSum(), 2);
@@ -156,7 +152,7 @@ TEST_F(TreePolicyTest, MoveIntoAWonQuadrantExpandsIntoEveryOpenQuadrant) {
   std::unique_ptr<Node> top(new Node());
   Node* node = play(top.get(), kLinesFreeChoice);
   node->init();
-  expand(node);
+  expand(consoleSearch(), node);
   // Quadrants 0, 1, 2 in order; the empty cells of won quadrants 4 to 8 are left out.
   const std::vector<Move> expected = {{0, 2}, {0, 7}, {1, 1}, {1, 2}, {1, 5},
                                       {1, 7}, {2, 0}, {2, 1}, {2, 3}, {2, 8}};
@@ -203,22 +199,22 @@ TEST_F(TreePolicyTest, BackPropagationCreditsEveryOtherNodeByDistance) {
     for (Node* n : path) EXPECT_EQ(n->getNumVisits(), v);
   };
 
-  backpropogate(c, -1);
+  backpropogate(consoleSearch(), c, -1);
   EXPECT_EQ(wins(), (std::vector<int>{0, 0, 0, 0}));
   expectVisits(1);
   EXPECT_EQ(numTies, 1);
 
-  backpropogate(c, 1);  // the starting node's player won
+  backpropogate(consoleSearch(), c, 1);  // the starting node's player won
   EXPECT_EQ(wins(), (std::vector<int>{0, 1, 0, 1}));
   expectVisits(2);
   EXPECT_EQ(numP1Wins, 1);
 
-  backpropogate(c, 2);  // the other player won
+  backpropogate(consoleSearch(), c, 2);  // the other player won
   EXPECT_EQ(wins(), (std::vector<int>{1, 1, 1, 1}));
   expectVisits(3);
   EXPECT_EQ(numP2Wins, 1);
 
-  backpropogate(b, 2);  // starting on an O node: its own player again
+  backpropogate(consoleSearch(), b, 2);  // starting on an O node: its own player again
   EXPECT_EQ(wins(), (std::vector<int>{2, 1, 2, 1}));
   EXPECT_EQ(c->getNumVisits(), 3);
   EXPECT_EQ(b->getNumVisits(), 4);

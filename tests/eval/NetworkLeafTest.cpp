@@ -22,9 +22,8 @@ using nnue::testing::randomNetwork;
 // seeded with seed, after setUp(context) chose its knobs.
 template <class SetUp>
 std::unique_ptr<Node> seededSearch(unsigned seed, int iterations, SetUp setUp) {
-  std::srand(seed);
-  Random playouts(seed);
-  SearchContext search(seed, &playouts);
+  consoleSearch().expansion.reseed(seed);
+  Search search(SearchSettings(), NodePool::current(), seed);
   setUp(search);
   auto top = std::make_unique<Node>();
   for (int i = 0; i < iterations; ++i) select(search, top.get());
@@ -114,10 +113,9 @@ TEST(NetworkLeaf, SampledResultsFollowTheVerdict) {
 
 TEST(NetworkLeaf, ANetworkSearchPlaysLegalMovesAndCountsEveryResult) {
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
-  std::srand(4);
-  Random playouts(4);
-  SearchContext search(4u, &playouts);
-  search.evaluation = LeafEvaluation::network;
+  consoleSearch().expansion.reseed(4);
+  Search search(SearchSettings(), NodePool::current(), 4u);
+  search.settings.evaluation = LeafEvaluation::network;
   auto top = std::make_unique<Node>();
   Node* at = top.get();
   NodePool::setMaxSize(NodePool::maxSize() - NodePool::size() + 20000);
@@ -140,16 +138,15 @@ TEST(NetworkLeaf, ANetworkSearchPlaysLegalMovesAndCountsEveryResult) {
 // A network sure of a draw everywhere marks the leaves it judges: only
 // playouts and finished games give wins. The share of ties follows the mix.
 TEST(NetworkLeaf, TheMixSharesLeavesBetweenNetworkAndPlayouts) {
-  auto drawish = std::make_unique<nnue::Network>();
+  auto drawish = std::make_shared<nnue::Network>();
   drawish->outputBias[nnue::kDraw] = 40 * nnue::kOutputScale;
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
   const auto tieShare = [&](double share) {
-    std::srand(6);
-    Random playouts(6);
-    SearchContext search(6u, &playouts);
-    search.evaluation = LeafEvaluation::network;
-    search.network = drawish.get();
-    search.networkShare = share;
+    consoleSearch().expansion.reseed(6);
+    Search search(SearchSettings(), NodePool::current(), 6u);
+    search.settings.evaluation = LeafEvaluation::network;
+    search.settings.network = drawish;
+    search.settings.networkShare = share;
     auto top = std::make_unique<Node>();
     // A few hundred iterations stay near the root, far from finished games.
     for (int i = 0; i < 400; ++i) select(search, top.get());
@@ -170,16 +167,16 @@ TEST(NetworkLeaf, TheMixSharesLeavesBetweenNetworkAndPlayouts) {
 // is sure the side to move loses. Up to then the search is the same as
 // without priors.
 TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
-  auto losing = std::make_unique<nnue::Network>();
+  auto losing = std::make_shared<nnue::Network>();
   losing->outputBias[nnue::kLoss] = 40 * nnue::kOutputScale;
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
   constexpr int kAt = 6;
   constexpr int kPrior = 10;
   const auto searched = [&](unsigned seed, int priorVisits, int iterations) {
-    return seededSearch(seed, iterations, [&](SearchContext& search) {
-      search.network = losing.get();
-      search.priorVisits = priorVisits;
-      search.priorAt = kAt;
+    return seededSearch(seed, iterations, [&](Search& search) {
+      search.settings.network = losing;
+      search.settings.priorVisits = priorVisits;
+      search.settings.priorAt = kAt;
     });
   };
   const auto childSums = [&](int priorVisits, int iterations) {
@@ -227,10 +224,10 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
   constexpr int kAt = 16;
   constexpr int kPrior = 10;
   const auto searched = [&](int priorVisits, int iterations) {
-    return seededSearch(5, iterations, [&](SearchContext& search) {
-      search.priorVisits = priorVisits;
-      search.priorAt = kAt;
-      search.priorWide = 9;
+    return seededSearch(5, iterations, [&](Search& search) {
+      search.settings.priorVisits = priorVisits;
+      search.settings.priorAt = kAt;
+      search.settings.priorWide = 9;
     });
   };
   const auto childVisits = [&](int priorVisits, int iterations) {
@@ -267,17 +264,17 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
 // results: logits of 2 for a loss and 0 for the others give a loss share of
 // 0.79 as they stand, and e / (e + 2) = 0.576 at a temperature of 2.
 TEST(NetworkLeaf, PriorTemperatureSoftensTheVerdictBehindThePriors) {
-  auto net = std::make_unique<nnue::Network>();
+  auto net = std::make_shared<nnue::Network>();
   net->outputBias[nnue::kLoss] = 2 * nnue::kOutputScale;
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
   constexpr int kAt = 4;
   constexpr int kPrior = 100;
   const auto childSums = [&](int priorVisits, double temperature) {
-    return childTotals(*seededSearch(3, kAt + 1, [&](SearchContext& search) {
-      search.network = net.get();
-      search.priorVisits = priorVisits;
-      search.priorAt = kAt;
-      search.priorTemperature = temperature;
+    return childTotals(*seededSearch(3, kAt + 1, [&](Search& search) {
+      search.settings.network = net;
+      search.settings.priorVisits = priorVisits;
+      search.settings.priorAt = kAt;
+      search.settings.priorTemperature = temperature;
     }));
   };
   const ChildTotals without = childSums(0, 1.0);

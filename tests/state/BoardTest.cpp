@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Board.h"
+#include "Game.h"
 #include "Random.h"
 #include "ReferenceRules.h"
 
@@ -84,14 +85,14 @@ TEST_F(BoardLinesTest, UpdateRefreshesEveryOpenQuadrantsCode) {
 }
 
 TEST_F(BoardLinesTest, RandomRemainingPicksEveryZeroEntryAndChangesNothing) {
-  playoutRandom().reseed(99);
+  consoleSearch().playout.reseed(99);
   for (int n = 0; n < 2000; ++n) {
     Quadrant a = randomArray({0, 1, 2, -1});
     a[rng() % 9] = 0;
     const Quadrant before = a;
     std::array<int, 9> hits{};
     for (int draw = 0; draw < 200; ++draw) {
-      const int i = getRandomRemaining(a);
+      const int i = getRandomRemaining(a, consoleSearch().playout);
       ASSERT_TRUE(i >= 0 && i < 9 && a[i] == 0) << n << " drew " << i;
       ++hits[i];
     }

@@ -19,8 +19,8 @@ class NodePoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(NodePool::size(), NodePool::maxSize());
-    std::srand(5);
-    playoutRandom().reseed(5);
+    consoleSearch().expansion.reseed(5);
+    consoleSearch().playout.reseed(5);
   }
   void TearDown() override {
     NodePool::setMaxSize(NodePool::kDefaultCapacity);
@@ -73,12 +73,12 @@ TEST_F(NodePoolTest, ExhaustedPoolRefusesNodesAndExpansionTakesNone) {
   // The empty board has 81 moves: with 80 free nodes expansion adds nothing.
   NodePool::setMaxSize(81);
   Node* root = new Node();
-  expand(root);
+  expand(consoleSearch(), root);
   EXPECT_TRUE(root->hasNoChildren());
   EXPECT_EQ(root->getNumVisits(), 0);
   EXPECT_EQ(NodePool::size(), 80u);
   NodePool::setMaxSize(82);
-  expand(root);
+  expand(consoleSearch(), root);
   EXPECT_EQ(root->getChildren().size(), 81u);
   EXPECT_EQ(NodePool::size(), 0u);
   delete root;

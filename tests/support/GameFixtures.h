@@ -16,8 +16,8 @@
 // rand() (expansion) and the playout generator.
 inline void seedEverything(unsigned seed) {
   g_seed = seed;
-  std::srand(seed);
-  playoutRandom().reseed(seed);
+  consoleSearch().expansion.reseed(seed);
+  consoleSearch().playout.reseed(seed);
 }
 
 // The board of node as the program draws it, without colour: as the

@@ -9,7 +9,7 @@
 #include "DataGenerator.h"
 #include "FloatNetwork.h"
 #include "NodePool.h"
-#include "SearchContext.h"
+#include "Search.h"
 #include "Trainer.h"
 #include "WeightsFile.h"
 
@@ -28,10 +28,6 @@ std::vector<Sample> generate(std::uint64_t seed, std::uint64_t pool, int first, 
     EXPECT_GT(positions, 0);
   });
   NodePool::setMaxSize(capacity);
-  defaultSearch().priorVisits = 0;
-  defaultSearch().priorAt = SearchContext{}.priorAt;
-  defaultSearch().network = nullptr;
-  defaultSearch().evaluation = LeafEvaluation::playout;
   return samples;
 }
 
@@ -121,7 +117,7 @@ bool sameGames(const std::vector<Sample>& a, const std::vector<Sample>& b) {
 // others, and the priors change what the engine plays.
 TEST(Pipeline, GamesWithNetworkPriorsAreSeededAndDifferent) {
   GeneratorOptions priors;
-  priors.priorVisits = 64;
+  priors.search.priorVisits = 64;
   const std::vector<Sample> plain = generate(6, 2000, 0, 3, 1);
   const std::vector<Sample> guided = generate(6, 2000, 0, 3, 1, nullptr, priors);
   const std::vector<Sample> again = generate(6, 2000, 0, 3, 1, nullptr, priors);
@@ -134,11 +130,11 @@ TEST(Pipeline, GamesWithNetworkPriorsAreSeededAndDifferent) {
 
   // Priors at another threshold guide it elsewhere too.
   GeneratorOptions early = priors;
-  early.priorAt = 4;
+  early.search.priorAt = 16;
   EXPECT_FALSE(sameGames(guided, generate(6, 2000, 0, 3, 1, nullptr, early)));
 
   // Another network (here an untrained one) guides the engine elsewhere.
-  priors.network = std::make_shared<nnue::Network>(FloatNetwork(3).toNetwork());
+  priors.search.network = std::make_shared<nnue::Network>(FloatNetwork(3).toNetwork());
   EXPECT_FALSE(sameGames(guided, generate(6, 2000, 0, 3, 1, nullptr, priors)));
 }
 

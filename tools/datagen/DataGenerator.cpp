@@ -1,21 +1,22 @@
 #include "DataGenerator.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
-#include <iostream>
+#include <exception>
+#include <mutex>
 #include <random>
+#include <thread>
 
-#include "Game.h"
 #include "NodePool.h"
-#include "Random.h"
-#include "SearchContext.h"
+#include "Search.h"
+#include "SearchDriver.h"
+#include "WinFinder.h"
 
 namespace {
 
 // Long enough that the pool, not the clock, ends every search.
 constexpr double kThinkingSeconds = 3600.0;
-// Free nodes below which a search without the driver stops: more than the
-// largest expansion (81 moves) needs.
-constexpr std::uint64_t kSpareNodes = 128;
 
 // Seeds from the run's seed and a game's number, decorrelated (SplitMix64).
 std::uint64_t mix(std::uint64_t seed, std::uint64_t n) {
@@ -72,7 +73,7 @@ void takeChildStats(const Node* node, int code, Sample& sample) {
 // that is not a finished game is appended to children as a sample of its
 // own, seen from its side to move: the network then also learns the moves
 // the search turned down, which is what its leaves are made of.
-int searchMove(const std::vector<int>& moves, Sample& sample, int childMinVisits,
+int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, int childMinVisits,
                std::vector<Sample>* children) {
   Node* top = new Node();
   Node* node = top;
@@ -82,16 +83,15 @@ int searchMove(const std::vector<int>& moves, Sample& sample, int childMinVisits
   }
   int code = 0;
   if (children == nullptr || isWin(node) != nullptr) {
-    const Move chosen = getMove(node, kThinkingSeconds);
+    SearchReport report;
+    const Move chosen = getMove(search, node, kThinkingSeconds, Disposal::immediate, report);
     code = 9 * chosen.global + chosen.local;
   } else {
-    {
-      const SearchScope scope(node);
-      // A proven root stops growing the tree, so the count is bounded too.
-      for (std::uint64_t i = 0; i <= NodePool::maxSize() && NodePool::size() > kSpareNodes; ++i) select(node);
-    }
+    // One phase on the root as it is, until the pool is full.
+    SearchDriver driver(search, node, SearchLimits{kThinkingSeconds, false, Disposal::immediate, {}});
+    driver.run();
     double winsSum = 0.0;
-    const Move chosen = getChildVisitedMost(defaultSearch(), node, winsSum);
+    const Move chosen = getChildVisitedMost(search, node, winsSum);
     code = 9 * chosen.global + chosen.local;
     const Position pos = node->position();
     for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
@@ -113,36 +113,20 @@ int searchMove(const std::vector<int>& moves, Sample& sample, int childMinVisits
   return code;
 }
 
-// Standard output dropped for the object's lifetime, whatever leaves the scope.
-class Muted {
- public:
-  Muted() : shown_(std::cout.rdbuf(nullptr)) {}
-  ~Muted() {
-    std::cout.rdbuf(shown_);
-    std::cout.clear();
-  }
-  Muted(const Muted&) = delete;
-  Muted& operator=(const Muted&) = delete;
-
- private:
-  std::streambuf* shown_;
-};
-
 }  // namespace
 
 void generateGames(const GeneratorOptions& options, int first, int end, int step,
                    std::vector<Sample>& out, const std::function<void(int)>& onGame) {
   const std::uint64_t movePool = options.movePoolNodes != 0 ? options.movePoolNodes : options.poolNodes;
-  defaultSearch().evaluation = options.networkEngine ? LeafEvaluation::network : LeafEvaluation::playout;
-  defaultSearch().priorVisits = options.priorVisits;
-  defaultSearch().priorAt = options.priorAt;
-  defaultSearch().network = options.network.get();
-  const Muted muted;
+  SearchSettings settings = options.search;
+  settings.threads = 1;
+  Search search(settings, options.poolNodes, 0);
+  const NodePool::Use use(search.pool());
   for (int n = first; n < end; n += step) {
     std::mt19937_64 draw(mix(options.seed, static_cast<std::uint64_t>(n)));
-    g_seed = static_cast<std::uint32_t>(draw());
-    std::srand(static_cast<unsigned>(draw()));
-    playoutRandom().reseed(draw());
+    search.tieBreak = static_cast<std::uint32_t>(draw());
+    search.expansion.reseed(static_cast<std::uint32_t>(draw()));
+    search.playout.reseed(draw());
 
     std::vector<int> moves = randomOpening(options, draw);
     Position pos;
@@ -158,9 +142,9 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
       int code = -1;
       if (keep || !random) {
         // The pool is empty between searches, so its capacity may change.
-        NodePool::setMaxSize(keep ? options.poolNodes : movePool);
+        search.pool().setCapacity(keep ? options.poolNodes : movePool);
         std::vector<Sample>* children = keep && options.childMinVisits > 0 ? &out : nullptr;
-        code = searchMove(moves, sample, options.childMinVisits, children);
+        code = searchMove(search, moves, sample, options.childMinVisits, children);
       }
       if (keep) out.push_back(sample);
       if (random) code = randomMove(pos, draw);
@@ -173,4 +157,55 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
     }
     if (onGame) onGame(static_cast<int>(out.size() - gameStart));
   }
+}
+
+std::vector<Sample> generateGamesOnThreads(const GeneratorOptions& options, int first, int end, int threads,
+                                           const std::function<void(int)>& onGame) {
+  const int count = end > first ? end - first : 0;
+  std::vector<std::vector<Sample>> games(static_cast<std::size_t>(count));
+  std::atomic<int> next{first};
+  std::mutex lock;
+  std::condition_variable ended;
+  std::vector<int> finished;  // positions of each game ended and not yet reported
+  std::exception_ptr failure;
+  int running = threads;
+  auto worker = [&] {
+    try {
+      for (int n = next++; n < end; n = next++) {
+        std::vector<Sample>& mine = games[static_cast<std::size_t>(n - first)];
+        generateGames(options, n, n + 1, 1, mine);
+        const std::lock_guard<std::mutex> guard(lock);
+        finished.push_back(static_cast<int>(mine.size()));
+        ended.notify_one();
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (!failure) failure = std::current_exception();
+      next = end;  // the others stop after their game
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    --running;
+    ended.notify_one();
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      ended.wait(guard, [&] { return !finished.empty() || running == 0; });
+      std::vector<int> report;
+      report.swap(finished);
+      const bool over = running == 0;
+      guard.unlock();
+      if (onGame)
+        for (int positions : report) onGame(positions);
+      guard.lock();
+      if (over && finished.empty()) break;
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+  std::vector<Sample> all;
+  for (const std::vector<Sample>& g : games) all.insert(all.end(), g.begin(), g.end());
+  return all;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Network.h"
+#include "SearchSettings.h"
 #include "TrainingData.h"
 
 // Training positions from the engine's own games: a few random opening
@@ -33,27 +33,26 @@ struct GeneratorOptions {
   // samples take the game's result from their side to move, which is only
   // a guess where the move was not played.
   int childMinVisits = 0;
-  // Leaf evaluation of the engine that plays (the network's games make the
-  // next generation's data).
-  bool networkEngine = false;
-  // Network priors of the engine that plays (0: none), given at priorAt own
-  // visits of a node. Their results count in the kept statistics, so a
-  // sample's value leans a little towards the network that made it.
-  std::int32_t priorVisits = 0;
-  // 16 by default, the bot's count when the shipped network's data was made,
-  // so that its commands still reproduce it.
-  std::int32_t priorAt = 16;
-  // The network of the engine that plays; the built-in one when null.
-  std::shared_ptr<const nnue::Network> network;
+  // How the engine that plays searches (leaf evaluation, priors, network:
+  // the network's games make the next generation's data). Its threads are
+  // not used: each worker thread plays games of its own.
+  SearchSettings search;
 };
 
 // Plays games number first, first + step, first + 2 * step, ... below end
 // and appends their positions to out, calling onGame(positions of that game)
 // after each. Game n's play depends only on the seed and n: every random
 // source of the engine is reseeded from them, so any split of the numbers
-// among workers gives the same games. Leaves the node pool's capacity at
-// options.poolNodes and the program's search set up as options say (its
-// network pointing into options.network), and mutes standard output while
-// it runs (the search reports there).
+// among workers gives the same games. Each call runs on a search and a node
+// pool of its own, so calls on several threads at once share nothing.
 void generateGames(const GeneratorOptions& options, int first, int end, int step,
                    std::vector<Sample>& out, const std::function<void(int)>& onGame = {});
+
+// Plays games first to end - 1 on `threads` threads at once, each thread on
+// a search of its own taking the next game not yet begun, and returns their
+// positions in game order: the same samples whatever the thread count.
+// onGame(positions) is called on the calling thread after each game, in the
+// order the games end; an exception of a game is thrown here once every
+// thread has stopped.
+std::vector<Sample> generateGamesOnThreads(const GeneratorOptions& options, int first, int end, int threads,
+                                           const std::function<void(int)>& onGame = {});

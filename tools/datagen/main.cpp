@@ -6,14 +6,11 @@
 //                [--random-moves SHARE] [--children MIN-VISITS] [--eval playout|network]
 //                [--prior VISITS] [--prior-at VISITS] [--network FILE]
 //
-// Each worker is a process of its own (the engine keeps its state in process
-// globals): worker w plays games w, w + W, ... into FILE.part<w>, and the
-// parent joins the parts in worker order. Each game depends only on the seed
-// and its number, so the same seed and worker count give the same file. A
-// progress line on standard error counts games and positions.
-
-#include <sys/wait.h>
-#include <unistd.h>
+// Each worker is a thread with a search of its own, taking the next game
+// not yet begun; the positions are written in game order. Each game depends
+// only on the seed and its number, so the same seed gives the same file
+// whatever the number of workers. A progress line on standard error counts
+// games and positions.
 
 #include <chrono>
 #include <cstdio>
@@ -94,16 +91,16 @@ Options parse(int argc, char* argv[]) {
     } else if (flag == "--eval") {
       const std::string name = value;
       if (name != "playout" && name != "network") usage("--eval wants playout or network");
-      o.generator.networkEngine = name == "network";
+      o.generator.search.evaluation = name == "network" ? LeafEvaluation::network : LeafEvaluation::playout;
     } else if (flag == "--prior") {
-      o.generator.priorVisits =
+      o.generator.search.priorVisits =
           static_cast<std::int32_t>(number(value, 0, 1000000, "--prior wants 0 to 1000000 visits"));
     } else if (flag == "--prior-at") {
-      o.generator.priorAt =
+      o.generator.search.priorAt =
           static_cast<std::int32_t>(number(value, 1, 1000000, "--prior-at wants 1 to 1000000 visits"));
     } else if (flag == "--network") {
       try {
-        o.generator.network = nnue::loadNetworkFile(value);
+        o.generator.search.network = nnue::loadNetworkFile(value);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "uttt_datagen: %s\n", e.what());
         std::exit(2);
@@ -118,84 +115,27 @@ Options parse(int argc, char* argv[]) {
   return o;
 }
 
-std::string partName(const Options& o, int worker) { return o.out + ".part" + std::to_string(worker); }
-
-// A worker's life: its games into its part file, one progress word per game
-// into the pipe (writes of 4 bytes are atomic, so workers never interleave).
-int work(const Options& o, int worker, int pipeOut) {
-  std::vector<Sample> samples;
-  generateGames(o.generator, worker, o.games, o.workers, samples, [&](int positions) {
-    const std::uint32_t word = static_cast<std::uint32_t>(positions);
-    if (write(pipeOut, &word, sizeof word) != static_cast<ssize_t>(sizeof word)) std::_Exit(3);
-  });
-  trainingdata::save(partName(o, worker), samples);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const Options o = parse(argc, argv);
-  int fds[2];
-  if (pipe(fds) != 0) {
-    std::perror("uttt_datagen: pipe");
-    return 1;
-  }
-  std::vector<pid_t> children;
-  for (int w = 0; w < o.workers; ++w) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-      std::perror("uttt_datagen: fork");
-      return 1;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      int status = 1;
-      try {
-        status = work(o, w, fds[1]);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "\nuttt_datagen: worker %d: %s\n", w, e.what());
-      }
-      std::fflush(stderr);
-      _exit(status);
-    }
-    children.push_back(pid);
-  }
-  close(fds[1]);
-
   const auto start = std::chrono::steady_clock::now();
   int games = 0;
   long long positions = 0;
-  std::uint32_t word = 0;
-  while (read(fds[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word)) {
-    ++games;
-    positions += word;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "\rgames %d/%d, positions %lld, %.1f s, %.0f positions/s", games, o.games, positions,
-                 seconds, seconds > 0 ? positions / seconds : 0.0);
-  }
-  std::fprintf(stderr, "\n");
-
-  bool failed = false;
-  for (pid_t pid : children) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
-  }
-  if (failed) {
-    std::fprintf(stderr, "uttt_datagen: a worker failed; no output written\n");
-    return 1;
-  }
   try {
-    std::vector<Sample> all;
-    for (int w = 0; w < o.workers; ++w) {
-      const std::vector<Sample> part = trainingdata::load(partName(o, w));
-      all.insert(all.end(), part.begin(), part.end());
-      std::remove(partName(o, w).c_str());
-    }
+    const std::vector<Sample> all =
+        generateGamesOnThreads(o.generator, 0, o.games, o.workers, [&](int gamePositions) {
+          ++games;
+          positions += gamePositions;
+          const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          std::fprintf(stderr, "\rgames %d/%d, positions %lld, %.1f s, %.0f positions/s", games, o.games,
+                       positions, seconds, seconds > 0 ? positions / seconds : 0.0);
+        });
+    std::fprintf(stderr, "\n");
     trainingdata::save(o.out, all);
     std::fprintf(stderr, "uttt_datagen: %zu positions from %d games in %s\n", all.size(), games, o.out.c_str());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "uttt_datagen: %s\n", e.what());
+    std::fprintf(stderr, "\nuttt_datagen: %s; no output written\n", e.what());
     return 1;
   }
   return 0;

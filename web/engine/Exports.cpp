@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Game.h"
-#include "Random.h"
+#include <optional>
+#include <string_view>
+
+#include "SearchSettings.h"
 #include "WebSession.h"
 
 namespace {
@@ -47,11 +49,7 @@ extern "C" {
 
 // Makes every later search repeatable for the same seed and timing: the
 // tie-break and expansion generators and the playouts'.
-EMSCRIPTEN_KEEPALIVE void uttt_seed(unsigned seed) {
-  g_seed = seed;
-  std::srand(seed);
-  playoutRandom().reseed(seed);
-}
+EMSCRIPTEN_KEEPALIVE void uttt_seed(unsigned seed) { current().search().reseed(seed); }
 
 // Capacity of the node pool, in nodes. A smaller pool may be asked for
 // before the first game (for small devices, or to see the search stop when
@@ -104,9 +102,26 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_state(int ply) {
 // the end, 1 by random playouts with its value network's priors (the way
 // the network plays strongest). Applies from the next search on.
 EMSCRIPTEN_KEEPALIVE void uttt_set_evaluation(int network) {
-  defaultSearch().priorVisits = network == 1 ? kStrongPriorVisits : 0;
-  defaultSearch().priorAt = kStrongPriorAt;
-  defaultSearch().priorWide = kStrongPriorWide;
+  SearchSettings& settings = current().search().settings;
+  const SearchSettings chosen = network == 1 ? strongSettings() : SearchSettings();
+  settings.priorVisits = chosen.priorVisits;
+  settings.priorAt = chosen.priorAt;
+  settings.priorWide = chosen.priorWide;
+}
+
+// Sets a search setting by its name, as the programs' NAME=VALUE does
+// (threads stays 1: the page searches in one worker). "" when set, else the
+// message naming the setting and its range.
+EMSCRIPTEN_KEEPALIVE const char* uttt_set(const char* name, const char* value) {
+  SearchSettings& settings = current().search().settings;
+  const std::string_view n(name);
+  if (n == "threads" || n == "net") {
+    reply = "the page does not take the setting \"" + std::string(n) + "\"";
+    return reply.c_str();
+  }
+  const std::optional<std::string> error = applySetting(settings, n, value);
+  reply = error ? *error : "";
+  return reply.c_str();
 }
 
 // purpose 0: the computer's move, 1: a hint.

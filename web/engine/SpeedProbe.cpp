@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "Game.h"
-#include "Random.h"
 #include "WebSession.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +17,7 @@ int main(int argc, char** argv) {
   const double slice = std::atof(argv[2]);
   WebSession session;
   for (int i = 3; i < argc; ++i) {
-    g_seed = 1;
-    std::srand(1);
-    playoutRandom().reseed(1);
+    session.search().reseed(1);
     const std::string error = session.load(argv[i]);
     if (!error.empty()) {
       std::fprintf(stderr, "%s: %s\n", argv[i], error.c_str());

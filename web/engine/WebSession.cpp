@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Game.h"
 #include "Node.h"
 #include "NodePool.h"
-#include "SearchParameters.h"
 
 namespace {
-
-// Iterations a search phase runs before it looks at the clock, so that even a
-// zero thinking time answers from a searched tree.
-constexpr std::uint64_t kMinIterations = 256;
-// The clock is read once per this many iterations.
-constexpr std::uint64_t kClockInterval = 64;
-// Longest thinking time taken literally (a day); the pool bounds longer ones.
-constexpr double kMaxSeconds = 24 * 3600.0;
 
 bool isIndexDigit(char c) { return c >= '0' && c <= '8'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -30,15 +20,14 @@ std::string movePair(std::size_t n, std::string_view pair) {
 
 }  // namespace
 
-WebSession::WebSession(std::uint64_t poolNodes) {
-  NodePool::setMaxSize(poolNodes);
+WebSession::WebSession(std::uint64_t poolNodes) : search_(SearchSettings(), poolNodes, 0), use_(search_.pool()) {
   newGame();
 }
 
 WebSession::~WebSession() { delete top_; }
 
 void WebSession::newGame() {
-  phase_ = Phase::Idle;
+  driver_.reset();
   delete top_;
   top_ = nullptr;
   top_ = new Node();
@@ -125,78 +114,35 @@ std::string WebSession::record() const {
 
 void WebSession::beginSearch(double seconds, Purpose purpose) {
   purpose_ = purpose;
-  iterations_ = 0;
-  phaseIterations_ = 0;
-  poolFull_ = false;
-  immediateWin_ = -1;
   start_ = Clock::now();
-  const double budget = std::min(seconds > 0 ? seconds : 0.0, kMaxSeconds);
-  auto after = [this](double s) {
-    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-  };
-  searchEnd_ = after(budget);
-  phaseEnd_ = purpose == Purpose::Move ? after(budget * searchParameters().firstSearchShare) : searchEnd_;
-  phase_ = Phase::Broad;
-  numP1Wins = numP2Wins = numTies = 0;
-  if (purpose == Purpose::Move) {
-    if (const std::unique_ptr<Move> win = isWin(node_)) immediateWin_ = 9 * win->global + win->local;
-  }
+  driver_ = std::make_unique<SearchDriver>(search_, node_, SearchLimits{seconds, purpose == Purpose::Move,
+                                                                       Disposal::immediate, {}});
 }
 
 WebSession::Progress WebSession::searchSlice(double sliceSeconds) {
   const Clock::time_point sliceEnd =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sliceSeconds));
-  if (immediateWin_ >= 0 && phase_ != Phase::Idle) {
-    phase_ = Phase::Idle;
-    append(immediateWin_, 1.0);
-  }
-  while (phase_ != Phase::Idle) {
-    if (runPhase(std::min(sliceEnd, phaseEnd_))) endPhase();
-    else break;  // the slice is used up
-  }
   Progress progress;
-  progress.done = phase_ == Phase::Idle;
-  progress.iterations = iterations_;
+  if (driver_) {
+    SearchDriver& d = *driver_;
+    progress.winAtOnce = d.winAtOnce().has_value();
+    while (!d.done()) {
+      if (!d.step(sliceEnd)) break;  // the slice is used up
+      // The broad phase of a move search keeps its most visited move.
+      if (d.phase() == SearchDriver::Phase::broad) d.keepOnly(d.broadChoice());
+    }
+    progress.iterations = d.iterations();
+    progress.poolFull = d.poolFull();
+    if (d.done()) {
+      if (progress.winAtOnce) append(9 * d.winAtOnce()->global + d.winAtOnce()->local, 1.0);
+      else if (purpose_ == Purpose::Move) chooseMove();
+      driver_.reset();
+    }
+  }
+  progress.done = !driver_;
   progress.elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-  progress.poolFull = poolFull_;
   progress.poolBytes = NodePool::bytesReserved();
-  progress.winAtOnce = immediateWin_ >= 0;
   return progress;
-}
-
-bool WebSession::runPhase(Clock::time_point limit) {
-  const SearchScope scope(node_);
-  for (;;) {
-    if (NodePool::size() <= kFreeNodeThreshold) {
-      poolFull_ = true;
-      return true;
-    }
-    select(node_);
-    ++iterations_;
-    ++phaseIterations_;
-    if (phaseIterations_ % kClockInterval != 0) continue;
-    const Clock::time_point now = Clock::now();
-    if (phaseIterations_ >= kMinIterations && now >= phaseEnd_) return true;
-    if (now >= limit && phaseIterations_ >= kMinIterations) return false;
-  }
-}
-
-void WebSession::endPhase() {
-  phaseIterations_ = 0;
-  if (phase_ == Phase::Broad && purpose_ == Purpose::Move) {
-    // Keep only the most visited move, and deepen it with the rest of the time.
-    Node::Children children = node_->getChildren();
-    std::sort(children.begin(), children.end(), visitSort);
-    while (children.size() > 1) {
-      NodePool::returnNode(children.back());
-      children.pop_back();
-    }
-    phase_ = Phase::Deep;
-    phaseEnd_ = searchEnd_;
-    return;
-  }
-  phase_ = Phase::Idle;
-  if (purpose_ == Purpose::Move) chooseMove();
 }
 
 void WebSession::chooseMove() {
@@ -205,7 +151,7 @@ void WebSession::chooseMove() {
     const Node* c = node_->getChild(i);
     if (c == nullptr) continue;
     if (best == nullptr || c->getNumVisits() > best->getNumVisits() ||
-        (c->getNumVisits() == best->getNumVisits() && tieBreakDraw()))
+        (c->getNumVisits() == best->getNumVisits() && tieBreakDraw(search_)))
       best = c;
   }
   if (best == nullptr) {

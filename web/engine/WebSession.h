@@ -1,12 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Position.h"
+#include "Search.h"
+#include "SearchDriver.h"
 
 class Node;
 
@@ -43,7 +46,8 @@ class WebSession {
     double share = 0;
   };
 
-  // Starts at the initial position; the pool takes at most poolNodes nodes.
+  // Starts at the initial position; the search's pool takes at most
+  // poolNodes nodes.
   explicit WebSession(std::uint64_t poolNodes = kBrowserPoolNodes);
   ~WebSession();
   WebSession(const WebSession&) = delete;
@@ -84,23 +88,23 @@ class WebSession {
   // Runs the search for at most about sliceSeconds. When a move search is
   // done its move has been played.
   Progress searchSlice(double sliceSeconds);
-  bool searching() const { return phase_ != Phase::Idle; }
+  bool searching() const { return driver_ != nullptr; }
   // Abandons a running search; the tree keeps what it learnt.
-  void cancelSearch() { phase_ = Phase::Idle; }
+  void cancelSearch() { driver_.reset(); }
+  // The session's search: its settings and generators.
+  Search& search() { return search_; }
   // After a hint: the root's children with the most visits, at most count of
   // them, most visited first, each with its share of all the children's visits.
   std::vector<Share> topMoves(std::size_t count) const;
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Idle, Broad, Deep };
 
-  // Runs iterations until the phase's end or limit; true when the phase is over.
-  bool runPhase(Clock::time_point limit);
-  void endPhase();
   void chooseMove();
   void append(int move, double winRate);
 
+  Search search_;
+  NodePool::Use use_;     // the session's tree lives in its search's pool
   Node* top_ = nullptr;   // the initial position, which owns the whole tree
   Node* node_ = nullptr;  // the current position
   Position position_;
@@ -108,12 +112,6 @@ class WebSession {
   std::vector<double> winRates_;
 
   Purpose purpose_ = Purpose::Move;
-  Phase phase_ = Phase::Idle;
+  std::unique_ptr<SearchDriver> driver_;
   Clock::time_point start_;
-  Clock::time_point phaseEnd_;
-  Clock::time_point searchEnd_;
-  std::uint64_t iterations_ = 0;
-  std::uint64_t phaseIterations_ = 0;
-  bool poolFull_ = false;
-  int immediateWin_ = -1;
 };

@@ -1,0 +1,82 @@
+#include "Descent.h"
+
+#include "Backpropagation.h"
+#include "Expansion.h"
+#include "LeafEvaluator.h"
+#include "NetworkLeaf.h"
+#include "Priors.h"
+#include "Selection.h"
+#include "Solver.h"
+
+namespace {
+
+// One iteration with the given leaf evaluation: the position is carried
+// down the descent, one move per level.
+template <class Evaluator>
+void selectWith(Search& search, Node* root, Position pos, Evaluator& eval) {
+  // A node's own visits leave out the priors it got as a child; they are
+  // known from its parent's, level by level (the root's count as its own).
+  const SearchSettings& settings = search.settings;
+  const std::int32_t prior = settings.priorVisits;
+  Node* node = root;
+  std::int32_t own = root->getNumVisits();
+  // The current node's threshold, asked once per level.
+  std::int32_t at = prior > 0 ? priorAtFor(settings, *root) : 0;
+  if (prior > 0 && !root->hasNoChildren() && own == at) givePriors(search, root, pos);
+  while (!node->hasNoChildren()) {
+    Node* next = getChildHighestUCT(search, node);
+    if (next == nullptr) break;
+    const bool gotPriors = prior > 0 && own >= at;
+    node = next;
+    const int code = node->getMoveCode();
+    pos.play(code / 9, code % 9);
+    if (prior > 0) {
+      own = node->getNumVisits() - (gotPriors ? prior : 0);
+      at = priorAtFor(settings, *node);
+      if (!node->hasNoChildren() && own == at) givePriors(search, node, pos);
+    }
+  }
+  if (pos.winner != 0) {
+    if (settings.policy.solver != 0.0 && pos.winner == node->getPlayer()) proveWin(search.above.root, node);
+    backpropogate(search, node, pos.winner);
+  } else if (!node->hasMove() || node->getNumVisits() != 0) {
+    expandAt(search, node, pos, eval);
+  } else {
+    backpropogate(search, node, eval.evaluate(pos));
+  }
+}
+
+// Calls work with the leaf evaluator that search asks for, started at start.
+template <class Work>
+void withEvaluator(Search& search, const Position& start, Work&& work) {
+  const SearchSettings& settings = search.settings;
+  // Priors and network leaves share one accumulator from the root.
+  if (settings.priorVisits > 0 || settings.evaluation == LeafEvaluation::network) search.networkLeaf().begin(start);
+  if (settings.evaluation == LeafEvaluation::network) {
+    NetworkLeaf& leaf = search.networkLeaf();
+    if (settings.networkShare >= 1.0) {
+      NetworkEvaluator eval{leaf, search.playout};
+      work(eval);
+    } else {
+      const double share = settings.networkShare > 0.0 ? settings.networkShare : 0.0;
+      MixedEvaluator eval{leaf, search.playout, static_cast<std::uint64_t>(share * 4294967296.0)};
+      work(eval);
+    }
+  } else {
+    PlayoutEvaluator eval{search.playout};
+    work(eval);
+  }
+}
+
+}  // namespace
+
+void select(Search& search, Node* root) {
+  const Position pos = root->position();
+  withEvaluator(search, pos, [&](auto& eval) { selectWith(search, root, pos, eval); });
+}
+
+void expand(Search& search, Node* node) {
+  if (!node->hasNoChildren()) return;
+  const Position pos = node->position();
+  withEvaluator(search, pos, [&](auto& eval) { expandAt(search, node, pos, eval); });
+}

@@ -1,0 +1,176 @@
+#include "ParallelSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "NodePool.h"
+
+namespace {
+
+// The move codes from the top of node's tree down to node.
+std::vector<int> pathTo(const Node* node) {
+  std::vector<int> path;
+  for (const Node* x = node; x != nullptr && x->hasMove(); x = x->getParent()) path.push_back(x->getMoveCode());
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+struct ParallelSearch::Helper {
+  std::unique_ptr<Search> search;
+  Node* top = nullptr;  // the initial position; owns the helper's tree
+  Node* now = nullptr;
+  std::vector<int> path;  // from top to now
+
+  ~Helper() {
+    const NodePool::Use use(search->pool());
+    Node::reclaim(~std::uint64_t{0});
+    delete top;
+  }
+};
+
+ParallelSearch::ParallelSearch(Search& main, int threads, std::uint64_t helperPoolNodes) : main_(main) {
+  for (int i = 1; i < threads; ++i) {
+    auto helper = std::make_unique<Helper>();
+    const std::uint32_t seed = main.tieBreak * 2654435761u + static_cast<std::uint32_t>(i) * 0x9E3779B9u;
+    helper->search = std::make_unique<Search>(main.settings, helperPoolNodes, seed);
+    const NodePool::Use use(helper->search->pool());
+    helper->top = new Node();
+    helper->now = helper->top;
+    helpers_.push_back(std::move(helper));
+  }
+}
+
+ParallelSearch::~ParallelSearch() = default;
+
+void ParallelSearch::follow(Node* root, Disposal others) {
+  const std::vector<int> want = pathTo(root);
+  for (auto& h : helpers_) {
+    h->search->settings = main_.settings;
+    const NodePool::Use use(h->search->pool());
+    const bool prefix =
+        h->path.size() <= want.size() && std::equal(h->path.begin(), h->path.end(), want.begin());
+    if (!prefix) {
+      // Another game, or moves taken back: start the helper's tree afresh.
+      Node::reclaim(~std::uint64_t{0});
+      delete h->top;
+      h->top = new Node();
+      h->now = h->top;
+      h->path.clear();
+    }
+    for (std::size_t i = h->path.size(); i < want.size(); ++i) {
+      h->now->setChild(Move(want[i] / 9, want[i] % 9), others);
+      h->now = h->now->getChild(0);
+      h->path.push_back(want[i]);
+    }
+  }
+}
+
+void ParallelSearch::onEveryThread(const std::function<void(std::size_t)>& work) {
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> failures(helpers_.size() + 1);
+  for (std::size_t i = 1; i <= helpers_.size(); ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        work(i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  try {
+    work(0);
+  } catch (...) {
+    failures[0] = std::current_exception();
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& f : failures)
+    if (f) std::rethrow_exception(f);
+}
+
+Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, SearchReport& report) {
+  if (helpers_.empty()) return ::getMove(main_, root, seconds, pruned, report);
+  report = SearchReport{};
+  follow(root, pruned);
+  std::vector<std::unique_ptr<SearchDriver>> drivers;
+  drivers.push_back(std::make_unique<SearchDriver>(main_, root, SearchLimits{seconds, true, pruned, {}}));
+  if (drivers[0]->winAtOnce()) return *drivers[0]->winAtOnce();
+  for (auto& h : helpers_)
+    drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->now, SearchLimits{seconds, true, pruned, {}}));
+  report.searched = true;
+
+  // The broad phase everywhere, then the move with the most visits in all trees.
+  onEveryThread([&](std::size_t i) {
+    while (!drivers[i]->step()) {
+    }
+  });
+  std::array<std::int64_t, 81> visits{};
+  for (auto& d : drivers) {
+    const NodePool::Use use(d->search().pool());
+    const Node* r = d->root();
+    for (std::size_t c = 0; c < r->getNumChildren(); ++c)
+      if (const Node* child = r->getChild(c)) visits[static_cast<std::size_t>(child->getMoveCode())] += child->getNumVisits();
+  }
+  Move keep = drivers[0]->broadChoice();
+  std::int64_t most = keep.global >= 0 ? visits[static_cast<std::size_t>(9 * keep.global + keep.local)] : -1;
+  for (int code = 0; code < 81; ++code)
+    if (visits[static_cast<std::size_t>(code)] > most) {
+      most = visits[static_cast<std::size_t>(code)];
+      keep = Move(code / 9, code % 9);
+    }
+  for (auto& d : drivers)
+    if (d->phase() == SearchDriver::Phase::broad) d->keepOnly(keep);
+  onEveryThread([&](std::size_t i) {
+    while (!drivers[i]->step()) {
+    }
+  });
+
+  report.pruned = drivers[0]->pruned();
+  report.freeAfterPruning = drivers[0]->freeAfterPruning();
+  for (auto& d : drivers) {
+    report.counters.p1Wins += d->search().counters.p1Wins;
+    report.counters.p2Wins += d->search().counters.p2Wins;
+    report.counters.ties += d->search().counters.ties;
+    report.iterations += d->iterations();
+  }
+  const NodePool::Use use(main_.pool());
+  if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
+  return getChildVisitedMost(main_, root, report.childWinsSum);
+}
+
+std::uint64_t ParallelSearch::searchUntilInput(Node* root, const std::function<bool()>& inputWaiting) {
+  if (helpers_.empty()) return ::searchUntilInput(main_, root, inputWaiting);
+  if (inputWaiting()) return 0;
+  follow(root, Disposal::deferred);
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> total{0};
+  onEveryThread([&](std::size_t i) {
+    if (i == 0) {
+      total += ::searchUntilInput(main_, root, inputWaiting);
+      stop = true;
+    } else {
+      total += ::searchUntilInput(*helpers_[i - 1]->search, helpers_[i - 1]->now, [&stop] { return stop.load(); });
+    }
+  });
+  return total;
+}
+
+bool ParallelSearch::helpersHaveDiscards() {
+  for (auto& h : helpers_) {
+    const NodePool::Use use(h->search->pool());
+    if (Node::hasDiscards()) return true;
+  }
+  return false;
+}
+
+void ParallelSearch::reclaimHelpers(std::uint64_t budget) {
+  for (auto& h : helpers_) {
+    const NodePool::Use use(h->search->pool());
+    budget -= std::min(budget, Node::reclaim(budget));
+    if (budget == 0) return;
+  }
+}

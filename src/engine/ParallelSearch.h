@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Move.h"
+#include "Node.h"
+#include "Search.h"
+#include "SearchDriver.h"
+
+// One move searched on several cores at once (root parallelism): the
+// caller's search on the caller's tree, and threads - 1 helper searches, each
+// with a node pool and a copy of the game's tree of its own, so that no two
+// threads ever touch the same memory. The helpers follow the caller's root
+// from move to move and keep their trees as the caller keeps its own. After
+// the broad phase the root children's visits of all trees are summed by move
+// and every tree keeps the move with the most; after the deep phase the
+// caller's tree answers. With one thread it is exactly the caller's search.
+class ParallelSearch {
+ public:
+  // helperPoolNodes: each helper's pool. The helpers' generators start from
+  // seeds drawn from main's tie-break state, so a seeded main search gives
+  // seeded helpers.
+  ParallelSearch(Search& main, int threads, std::uint64_t helperPoolNodes);
+  ~ParallelSearch();
+  ParallelSearch(const ParallelSearch&) = delete;
+  ParallelSearch& operator=(const ParallelSearch&) = delete;
+
+  int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+  Search& main() { return main_; }
+
+  // getMove (SearchDriver.h) on every tree at once; the report's counters
+  // and iterations are the sums of all searches, its free count the
+  // caller's pool's.
+  Move getMove(Node* root, double seconds, Disposal pruned, SearchReport& report);
+  // searchUntilInput on every tree at once; inputWaiting is asked on the
+  // calling thread only. Returns the iterations of all searches.
+  std::uint64_t searchUntilInput(Node* root, const std::function<bool()>& inputWaiting);
+
+  // Whether the helpers' pools hold discarded nodes, and freeing some of
+  // them (at least budget nodes in all when that many wait).
+  bool helpersHaveDiscards();
+  void reclaimHelpers(std::uint64_t budget);
+
+ private:
+  struct Helper;
+  // Brings every helper's current node to root's position, reusing what its
+  // tree holds of it.
+  void follow(Node* root, Disposal others);
+  // Runs work(i) for every search at once, i = 0 the caller's on this
+  // thread, and waits for all of them.
+  void onEveryThread(const std::function<void(std::size_t)>& work);
+
+  Search& main_;
+  std::vector<std::unique_ptr<Helper>> helpers_;
+};

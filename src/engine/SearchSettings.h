@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UctScore.h"
+
+namespace nnue {
+struct Network;
+}
+
+// How the search judges a leaf that is not a finished game.
+enum class LeafEvaluation {
+  playout,  // one random playout to the end of the game
+  network,  // the value network's win, draw and loss, sampled to one result
+};
+
+// Everything that decides how a search plays, in one place. Each setting has
+// a name, a default, a range and a line of help in the table behind
+// applySetting; every front end reads its NAME=VALUE pairs through it. The
+// defaults are the plain search of the console game; strongSettings() is
+// the arena bot's.
+struct SearchSettings {
+  // The selection score (exploration, tie_value, unvisited, solver).
+  uct::Policy policy;
+  // Share of the thinking time spent on the first, broad search, which makes
+  // the decision; the second search deepens the chosen move for reuse on the
+  // next turn, and gets little: the first has already searched it most.
+  double firstSearchShare = 0.97;
+  // How leaves are judged (eval), and with the network the share of leaves
+  // it judges, the others getting a random playout (mix).
+  LeafEvaluation evaluation = LeafEvaluation::playout;
+  double networkShare = 1.0;
+  // Network priors, with any leaf evaluation: when a node's own visits reach
+  // priorAt, each of its children not yet decided gets priorVisits results
+  // in the proportions of the network's verdict on it (prior, prior_at). 0
+  // turns them off.
+  std::int32_t priorVisits = 0;
+  std::int32_t priorAt = 4;
+  // A node with more children than this gets them at kWidePriorAt visits
+  // instead (when priorAt is higher), so that its first visits already go
+  // where the network points; 0: every node at priorAt. A free choice of
+  // quadrant spreads the first visits thinly, and the node's value to its
+  // parent suffers most there (prior_wide).
+  std::int32_t priorWide = 0;
+  // The temperature of the network's verdict (prior_temp; see
+  // nnue::Evaluation::probabilities): above 1 evens the proportions out.
+  double priorTemperature = 1.0;
+  // The network of leaves and priors (net=FILE); null: the built-in one.
+  std::shared_ptr<const nnue::Network> network;
+  // Searches of one move run at once, each on a tree of its own, their
+  // root counts summed before the move is chosen (threads).
+  int threads = 1;
+};
+
+// The own visits at which a node with more children than priorWide gets its
+// priors (unless priorAt is lower): the first visit after it has children.
+inline constexpr std::int32_t kWidePriorAt = 2;
+
+// The settings that won matches, the arena bot's: 64 results of the
+// network's priors for each child of a node with 4 visits of its own, or
+// with 2 (as soon as it has children) when the node has more than 9
+// children, that is when its mover may play anywhere.
+SearchSettings strongSettings();
+
+// Sets the setting called name from its text. Returns nullopt when done, or
+// a one-line message naming the setting and its range (or the unknown name),
+// changing nothing.
+std::optional<std::string> applySetting(SearchSettings& settings, std::string_view name, std::string_view value);
+// The same for "NAME=VALUE".
+std::optional<std::string> applySetting(SearchSettings& settings, std::string_view assignment);
+
+// The table for usage texts: one line per setting, "  NAME=RANGE  help
+// (default D)", with the defaults of base.
+std::string settingsHelp(const SearchSettings& base = SearchSettings());
+
+// The names of the settings, in the table's order.
+std::vector<std::string> settingNames();

@@ -1,5 +1,0 @@
-#include "UctScore.h"
-
-namespace uct {
-Policy policy;
-}
