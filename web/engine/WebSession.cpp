@@ -7,6 +7,7 @@
 #include "Node.h"
 #include "NodePool.h"
 #include "SearchParameters.h"
+#include "TreeTrim.h"
 
 namespace {
 
@@ -100,6 +101,13 @@ void WebSession::undo(int count) {
   for (std::size_t i = 0; i < n; ++i) append(keep[i], rates[i]);
 }
 
+void WebSession::dropTree() {
+  const std::vector<int> keep = moves_;
+  const std::vector<double> rates = winRates_;
+  newGame();
+  for (std::size_t i = 0; i < keep.size(); ++i) append(keep[i], rates[i]);
+}
+
 Position WebSession::positionAt(std::size_t ply) const {
   Position p;
   for (std::size_t i = 0; i < std::min(ply, moves_.size()); ++i) p.play(moves_[i] / 9, moves_[i] % 9);
@@ -168,8 +176,15 @@ bool WebSession::runPhase(Clock::time_point limit) {
   const SearchScope scope(node_);
   for (;;) {
     if (NodePool::size() <= kFreeNodeThreshold) {
-      poolFull_ = true;
-      return true;
+      // The pool is short: free the least visited half of the tree and go on
+      // (TreeTrim.h), so that the clock, not the pool, ends a long search.
+      // Only a tree too small to give back an eighth of the pool (another
+      // session holds the rest) ends the phase.
+      if (trimTree(node_, NodePool::maxSize() / 2) < NodePool::maxSize() / 8) {
+        poolFull_ = true;
+        return true;
+      }
+      continue;
     }
     select(node_);
     ++iterations_;
