@@ -89,14 +89,14 @@ test('take back undoes my move and the reply, and I can play again', async () =>
   const afterFirst = await record(page);
   const legal = await legalCells(page);
   await page.click(`#board .cell[data-move="${legal[0]}"]`);
-  await page.waitForFunction((n) => document.querySelector('#record').value.length > n, afterFirst.length);
+  await page.waitForFunction((n) => document.querySelector('#moves').dataset.record.length > n, afterFirst.length);
   await waitForPlayer(page);
   assert.equal(pairs(await record(page)).length, 4);
   await page.click('#undo');
-  await page.waitForFunction((l) => document.querySelector('#record').value === l, afterFirst);
+  await page.waitForFunction((l) => document.querySelector('#moves').dataset.record === l, afterFirst);
   assert.deepEqual(await legalCells(page), legal, 'the same choice as before');
   await page.click('#undo');
-  await page.waitForFunction(() => document.querySelector('#record').value === '');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record === '');
   await page.click('#board .cell[data-move="0"]');
   await waitForPlayer(page);
   assert.equal(pairs(await record(page))[0], '00');
@@ -156,7 +156,7 @@ test('the computer can be guided by its value network as well as playouts', asyn
   await page.click('#new');
   await waitForPlayer(page);
   await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
-  await page.waitForFunction(() => document.querySelector('#record').value.split(' ').length >= 3);
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length >= 3);
   await waitForPlayer(page);
   assert.match(await page.textContent('#iterations'), /[1-9][\d,]* iterations/);
   assert.deepEqual(page.problems, []);

@@ -31,7 +31,7 @@ test('the moves are copied as a record line that loads the same game', async () 
     await waitForPlayer(page);
     const before = (await record(page)).length;
     await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
-    await page.waitForFunction((n) => document.querySelector('#record').value.length > n, before);
+    await page.waitForFunction((n) => document.querySelector('#moves').dataset.record.length > n, before);
   }
   await waitForPlayer(page);
   const line = await record(page);
