@@ -230,7 +230,7 @@ async function viewPly(ply) {
 function showProgress(p) {
   $('progress').value = p.seconds > 0 ? Math.min(1, p.elapsed / p.seconds) : 1;
   $('iterations').textContent = p.winAtOnce ? 'A winning move: no search needed.'
-    : `${p.iterations.toLocaleString('en')} iterations, tree ${Math.round(p.treeBytes / 1e6)} MB`;
+    : `${p.iterations.toLocaleString('en')} iterations, tree ${megabytes(p.treeBytes)} MB`;
   if (p.analysis) {
     const ply = game.analysing !== null ? game.analysing : game.state.length;
     game.analysis = { ply, data: p.analysis };
@@ -238,6 +238,9 @@ function showProgress(p) {
     else renderEval();
   }
 }
+
+// Megabytes to read at a glance: a decimal below ten.
+const megabytes = (b) => (b < 1e7 ? (b / 1e6).toFixed(1) : String(Math.round(b / 1e6)));
 
 // X's expected score from win, draw and loss shares of player.
 const scoreForX = (player, [win, draw, loss]) => (player === 1 ? win + draw / 2 : loss + draw / 2);
