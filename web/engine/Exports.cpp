@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
-#include <optional>
-#include <string_view>
-
+#include "Node.h"
+#include "NodePool.h"
 #include "SearchSettings.h"
 #include "WebSession.h"
 
@@ -21,13 +22,48 @@ std::unique_ptr<WebSession> session;
 std::uint64_t poolNodes = kBrowserPoolNodes;
 std::string reply;
 
+// JSON has no NaN.
+std::string number(double x) { return x != x ? "null" : std::to_string(x); }
+
+// Analysis of a position of the game searches a copy of the game up to it,
+// so that the game itself (and what the page asks of it meanwhile) stays.
+std::unique_ptr<WebSession> analysis;
+// The session whose search was begun last: slices, cancels and results go to it.
+WebSession* active = nullptr;
+// The seed and settings of the page's searches, given to each session's
+// search before it begins.
+unsigned pageSeed = 0;
+SearchSettings pageSettings;
+
 WebSession& current() {
-  if (!session) session = std::make_unique<WebSession>(poolNodes);
+  if (!session) {
+    session = std::make_unique<WebSession>(poolNodes);
+    session->search().reseed(pageSeed);
+  }
   return *session;
 }
 
-// JSON has no NaN.
-std::string number(double x) { return x != x ? "null" : std::to_string(x); }
+WebSession& searched() { return active != nullptr ? *active : current(); }
+
+// The line of three quadrants the winner holds, or none.
+std::vector<int> winningLine(const Position& p) {
+  static constexpr int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                                       {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+  if (p.winner <= 0) return {};
+  for (const auto& line : kLines)
+    if (p.quadrantState(line[0]) == p.winner && p.quadrantState(line[1]) == p.winner &&
+        p.quadrantState(line[2]) == p.winner)
+      return {line[0], line[1], line[2]};
+  return {};
+}
+
+// "win,draw,loss" of a node's visits for the player who made its move; zeros when unvisited.
+std::string outcome(std::int32_t visits, std::int32_t wins, std::int32_t ties) {
+  if (visits <= 0) return "0,0,0";
+  const double v = visits;
+  return number(wins / v) + "," + number(ties / v) + "," + number((visits - wins - ties) / v);
+}
+
 
 template <class T, class F>
 std::string array(const std::vector<T>& items, F each) {
@@ -49,7 +85,11 @@ extern "C" {
 
 // Makes every later search repeatable for the same seed and timing: the
 // tie-break and expansion generators and the playouts'.
-EMSCRIPTEN_KEEPALIVE void uttt_seed(unsigned seed) { current().search().reseed(seed); }
+EMSCRIPTEN_KEEPALIVE void uttt_seed(unsigned seed) {
+  pageSeed = seed;
+  current().search().reseed(seed);
+  if (analysis) analysis->search().reseed(seed);
+}
 
 // Capacity of the node pool, in nodes. A smaller pool may be asked for
 // before the first game (for small devices, or to see the search stop when
@@ -77,7 +117,8 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_load(const char* line) {
 // {"ply", "length", "cells" (81 digits, quadrant by quadrant: 0 empty, 1 X,
 // 2 O), "quadrants" (0 open, 1 or 2 won, -1 full), "next" (forced quadrant or
 // -1), "toMove", "winner" (0 going on, 1 or 2, -1 tie), "legal" (move codes),
-// "last" (move code or -1), "record", "winRates" (per ply, -1 for none)}.
+// "last" (move code or -1), "record", "winRates" (per ply, -1 for none),
+// "line" (the three quadrants of the winner's line, or none)}.
 EMSCRIPTEN_KEEPALIVE const char* uttt_state(int ply) {
   const WebSession& s = current();
   const std::size_t length = s.moves().size();
@@ -94,7 +135,7 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_state(int ply) {
           ",\"toMove\":" + std::to_string(p.playerToMove()) + ",\"winner\":" + std::to_string(p.winner) +
           ",\"legal\":" + integers(WebSession::legalMoves(p)) +
           ",\"last\":" + std::to_string(at > 0 ? s.moves()[at - 1] : -1) + ",\"record\":\"" + s.record() +
-          "\",\"winRates\":" + array(s.winRates(), number) + "}";
+          "\",\"winRates\":" + array(s.winRates(), number) + ",\"line\":" + integers(winningLine(p)) + "}";
   return reply.c_str();
 }
 
@@ -102,52 +143,111 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_state(int ply) {
 // the end, 1 by random playouts with its value network's priors (the way
 // the network plays strongest). Applies from the next search on.
 EMSCRIPTEN_KEEPALIVE void uttt_set_evaluation(int network) {
-  SearchSettings& settings = current().search().settings;
   const SearchSettings chosen = network == 1 ? strongSettings() : SearchSettings();
-  settings.priorVisits = chosen.priorVisits;
-  settings.priorAt = chosen.priorAt;
-  settings.priorWide = chosen.priorWide;
+  pageSettings.priorVisits = chosen.priorVisits;
+  pageSettings.priorAt = chosen.priorAt;
+  pageSettings.priorWide = chosen.priorWide;
 }
 
-// Sets a search setting by its name, as the programs' NAME=VALUE does
-// (threads stays 1: the page searches in one worker). "" when set, else the
-// message naming the setting and its range.
+// Sets a search setting of the page's searches by its name, as the
+// programs' NAME=VALUE does: "" when set, else the message naming the
+// setting and its range. threads and net are not the page's to set (it
+// searches in one worker with the built-in network).
 EMSCRIPTEN_KEEPALIVE const char* uttt_set(const char* name, const char* value) {
-  SearchSettings& settings = current().search().settings;
   const std::string_view n(name);
   if (n == "threads" || n == "net") {
     reply = "the page does not take the setting \"" + std::string(n) + "\"";
     return reply.c_str();
   }
-  const std::optional<std::string> error = applySetting(settings, n, value);
+  const std::optional<std::string> error = applySetting(pageSettings, n, value);
   reply = error ? *error : "";
   return reply.c_str();
 }
 
 // purpose 0: the computer's move, 1: a hint.
 EMSCRIPTEN_KEEPALIVE void uttt_begin_search(double seconds, int purpose) {
+  if (analysis) analysis->newGame();  // its tree would crowd the game's
+  active = &current();
+  current().search().settings = pageSettings;
   current().beginSearch(seconds, purpose == 1 ? WebSession::Purpose::Hint : WebSession::Purpose::Move);
 }
 
-// {"done", "iterations", "elapsed" (seconds), "poolFull", "poolBytes", "winAtOnce"} after one slice.
+// Searches the position after the game's first ply moves (clamped) for about
+// seconds, as a hint does, in a session of its own: the game is not changed.
+// The game's own tree is dropped to give the analysis the pool.
+EMSCRIPTEN_KEEPALIVE void uttt_begin_analysis(int ply, double seconds) {
+  WebSession& game = current();
+  const std::size_t at = std::min<std::size_t>(ply < 0 ? 0 : static_cast<std::size_t>(ply), game.moves().size());
+  std::string line;
+  for (std::size_t i = 0; i < at; ++i) {
+    line += static_cast<char>('0' + game.moves()[i] / 9);
+    line += static_cast<char>('0' + game.moves()[i] % 9);
+  }
+  game.dropTree();
+  if (!analysis) {
+    // The analysis shares the game's pool: the page has memory for one.
+    analysis = std::make_unique<WebSession>(game);
+    analysis->search().reseed(pageSeed);
+  }
+  analysis->search().settings = pageSettings;
+  analysis->load(line);  // the game's own moves: always loads
+  active = analysis.get();
+  analysis->beginSearch(seconds, WebSession::Purpose::Hint);
+}
+
+// {"done", "iterations", "elapsed" (seconds), "poolFull", "poolBytes",
+// "treeBytes" (the nodes alive now: the search's tree), "winAtOnce"} after one slice.
 EMSCRIPTEN_KEEPALIVE const char* uttt_search_slice(double seconds) {
-  const WebSession::Progress p = current().searchSlice(seconds);
+  const WebSession::Progress p = searched().searchSlice(seconds);
+  const std::uint64_t treeBytes = (NodePool::maxSize() - NodePool::size()) * sizeof(Node);
   reply = std::string("{\"done\":") + (p.done ? "true" : "false") +
           ",\"iterations\":" + std::to_string(p.iterations) + ",\"elapsed\":" + number(p.elapsed) +
           ",\"poolFull\":" + (p.poolFull ? "true" : "false") +
-          ",\"poolBytes\":" + std::to_string(p.poolBytes) +
+          ",\"poolBytes\":" + std::to_string(p.poolBytes) + ",\"treeBytes\":" + std::to_string(treeBytes) +
           ",\"winAtOnce\":" + (p.winAtOnce ? "true" : "false") + "}";
   return reply.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void uttt_cancel_search() { current().cancelSearch(); }
+EMSCRIPTEN_KEEPALIVE void uttt_cancel_search() { searched().cancelSearch(); }
 
 // After a hint: [[move code, share of visits], ...], most visited first.
 EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
-  reply = array(current().topMoves(static_cast<std::size_t>(count < 0 ? 0 : count)),
+  reply = array(searched().topMoves(static_cast<std::size_t>(count < 0 ? 0 : count)),
                 [](const WebSession::Share& s) {
                   return "[" + std::to_string(s.move) + "," + number(s.share) + "]";
                 });
+  return reply.c_str();
+}
+
+// What the last search found at its root, as the engine counts it:
+// {"toMove", "visits" (of the root's children), "win", "draw", "loss" (their
+// shares for the player to move), "moves" ([move code, share of visits, win,
+// draw, loss] of the count most visited children, most visited first),
+// "root" ([win, draw, loss] of the root's own visits for the player who made
+// its move: after a move search, the computer's judgement of its move)}.
+EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
+  const WebSession& s = searched();
+  const Node* root = s.root();
+  std::int32_t visits = 0, wins = 0, ties = 0;
+  std::vector<const Node*> children;
+  for (std::size_t i = 0; i < root->getNumChildren(); ++i) {
+    const Node* c = root->getChild(i);
+    if (c == nullptr || c->getNumVisits() <= 0) continue;
+    visits += c->getNumVisits();
+    wins += c->getNumWins();
+    ties += c->getNumTies();
+    children.push_back(c);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const Node* a, const Node* b) { return a->getNumVisits() > b->getNumVisits(); });
+  if (children.size() > static_cast<std::size_t>(count < 0 ? 0 : count)) children.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+  reply = "{\"toMove\":" + std::to_string(s.position().playerToMove()) + ",\"visits\":" + std::to_string(visits) +
+          ",\"outcome\":[" + outcome(visits, wins, ties) + "],\"moves\":" +
+          array(children, [visits](const Node* c) {
+            return "[" + std::to_string(c->getMoveCode()) + "," + number(c->getNumVisits() / static_cast<double>(visits)) +
+                   "," + outcome(c->getNumVisits(), c->getNumWins(), c->getNumTies()) + "]";
+          }) +
+          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins(), root->getNumTies()) + "]}";
   return reply.c_str();
 }
 

@@ -5,6 +5,7 @@
 
 #include "Node.h"
 #include "NodePool.h"
+#include "TreeTrim.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ std::string movePair(std::size_t n, std::string_view pair) {
 }  // namespace
 
 WebSession::WebSession(std::uint64_t poolNodes) : search_(SearchSettings(), poolNodes, 0), use_(search_.pool()) {
+  newGame();
+}
+
+WebSession::WebSession(WebSession& other)
+    : search_(SearchSettings(), other.search_.pool(), 0), use_(search_.pool()) {
   newGame();
 }
 
@@ -89,6 +95,13 @@ void WebSession::undo(int count) {
   for (std::size_t i = 0; i < n; ++i) append(keep[i], rates[i]);
 }
 
+void WebSession::dropTree() {
+  const std::vector<int> keep = moves_;
+  const std::vector<double> rates = winRates_;
+  newGame();
+  for (std::size_t i = 0; i < keep.size(); ++i) append(keep[i], rates[i]);
+}
+
 Position WebSession::positionAt(std::size_t ply) const {
   Position p;
   for (std::size_t i = 0; i < std::min(ply, moves_.size()); ++i) p.play(moves_[i] / 9, moves_[i] % 9);
@@ -115,8 +128,16 @@ std::string WebSession::record() const {
 void WebSession::beginSearch(double seconds, Purpose purpose) {
   purpose_ = purpose;
   start_ = Clock::now();
-  driver_ = std::make_unique<SearchDriver>(search_, node_, SearchLimits{seconds, purpose == Purpose::Move,
-                                                                       Disposal::immediate, {}});
+  SearchLimits limits{seconds, purpose == Purpose::Move, Disposal::immediate, {}, {}};
+  // A pool that runs short frees the least visited half of the tree and the
+  // search goes on (TreeTrim.h), so that the clock, not the pool, ends a
+  // long search. Only a tree too small to give back an eighth of the pool
+  // (another session holds the rest) ends the phase.
+  limits.makeRoom = [this] {
+    const std::uint64_t capacity = search_.pool().capacity();
+    return trimTree(node_, capacity / 2) >= capacity / 8;
+  };
+  driver_ = std::make_unique<SearchDriver>(search_, node_, std::move(limits));
 }
 
 WebSession::Progress WebSession::searchSlice(double sliceSeconds) {

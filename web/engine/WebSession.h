@@ -49,6 +49,8 @@ class WebSession {
   // Starts at the initial position; the search's pool takes at most
   // poolNodes nodes.
   explicit WebSession(std::uint64_t poolNodes = kBrowserPoolNodes);
+  // A session whose search shares other's node pool (which must outlive it).
+  explicit WebSession(WebSession& other);
   ~WebSession();
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
@@ -68,6 +70,10 @@ class WebSession {
   // Takes back the last count moves (all of them when there are fewer) by
   // replaying the rest; their search tree is dropped with them.
   void undo(int count);
+  // Frees the search tree kept for the game's position, keeping the game, so
+  // that a search in another session (analysis of some position) has the
+  // whole pool.
+  void dropTree();
 
   const std::vector<int>& moves() const { return moves_; }
   // The position after the first ply moves (clamped to the game's length).
@@ -96,6 +102,9 @@ class WebSession {
   // After a hint: the root's children with the most visits, at most count of
   // them, most visited first, each with its share of all the children's visits.
   std::vector<Share> topMoves(std::size_t count) const;
+  // The game's position in the search tree, for reading what the search
+  // found there (its children's figures, and its own after a move search).
+  const Node* root() const { return node_; }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -81,11 +81,26 @@ export class Board {
     }
   }
 
+  // Marks a cell that refused a click or key for a moment.
+  flash(move) {
+    const cell = this.cells[move];
+    cell.classList.remove('refused');
+    void cell.offsetWidth;  // restarts the animation
+    cell.classList.add('refused');
+  }
+
   // Draws the engine's state. legal: whether the player may click now (the
-  // legal cells are highlighted then); hint: [[move, share], ...] or null.
-  render(state, { legal, hint }) {
+  // legal cells are highlighted then); hint: [[move, share], ...] or null;
+  // analysis: the engine's analysis of this position (uttt_analysis) or null,
+  // whose moves are marked with their share and the score of the player to
+  // move after them.
+  render(state, { legal, hint, analysis }) {
     const legalSet = new Set(legal ? state.legal : []);
-    const hintShare = new Map(hint || []);
+    const marks = new Map((hint || []).map(([m, share]) => [m, { share }]));
+    if (analysis) {
+      for (const [m, share, win, draw] of analysis.moves) marks.set(m, { share, score: win + draw / 2 });
+    }
+    const line = new Set(state.line || []);
     this.element.classList.toggle('over', state.winner !== 0);
     for (let q = 0; q < 9; q++) {
       const quad = this.quadrants[q];
@@ -94,9 +109,11 @@ export class Board {
       quad.classList.toggle('won-x', owner === 1);
       quad.classList.toggle('won-o', owner === 2);
       quad.classList.toggle('full', owner === -1);
+      quad.classList.toggle('line', line.has(q));
       const big = quad.querySelector('.big');
       big.replaceChildren(...(owner > 0 ? [markSvg(owner)] : []));
     }
+    const pct = (x) => `${Math.round(x * 100)}%`;
     for (let m = 0; m < 81; m++) {
       const cell = this.cells[m];
       const mark = Number(state.cells[m]);
@@ -106,16 +123,26 @@ export class Board {
       cell.setAttribute('aria-disabled', isLegal ? 'false' : 'true');
       const content = [];
       if (mark) content.push(markSvg(mark));
-      if (hintShare.has(m)) {
+      const found = marks.get(m);
+      let extra = '';
+      if (found) {
         const badge = document.createElement('span');
         badge.className = 'hint';
-        badge.textContent = `${Math.round(hintShare.get(m) * 100)}%`;
+        badge.textContent = pct(found.share);
         content.push(badge);
+        extra = `, ${analysis ? 'analysis' : 'hint'} ${pct(found.share)} of the search`;
+        if (found.score !== undefined) {
+          const value = document.createElement('span');
+          value.className = 'value';
+          value.textContent = Math.round(found.score * 100);
+          value.title = `${playerName(state.toMove)} scores ${pct(found.score)} after this move`;
+          content.push(value);
+          extra += `, ${playerName(state.toMove)} scores ${pct(found.score)}`;
+        }
       }
       cell.replaceChildren(...content);
       const q = Math.floor(m / 9);
       const what = mark ? playerName(mark) : isLegal ? 'empty, playable' : 'empty';
-      const extra = hintShare.has(m) ? `, hint ${Math.round(hintShare.get(m) * 100)}%` : '';
       const last = state.last === m ? ', last move' : '';
       cell.setAttribute('aria-label', `quadrant ${q} cell ${m % 9}: ${what}${last}${extra}`);
     }

@@ -14,6 +14,8 @@ const ready = createEngine().then((m) => { engine = m; });
 
 const call = (name, ret, types = [], args = []) => engine.ccall(name, ret, types, args);
 const state = (ply = -1) => JSON.parse(call('uttt_state', 'string', ['number'], [ply]));
+// What the running (or last) search found at its root: the top three moves.
+const analysis = () => JSON.parse(call('uttt_analysis', 'string', ['number'], [3]));
 
 // Zero-delay turns of the event loop (timers would be clamped to 4 ms).
 const channel = new MessageChannel();
@@ -32,16 +34,17 @@ function cancelSearch() {
   postMessage({ id, cancelled: true });
 }
 
-// Runs slices of the search begun for request id until it is done, then
-// calls finish with the last progress.
-function runSearch(id, seconds, purpose, finish) {
-  call('uttt_begin_search', null, ['number', 'number'], [seconds, purpose]);
+// Runs slices of the search begun by begin() for request id until it is
+// done, then calls finish with the last progress. Progress messages carry
+// the search's findings so far unless quiet (the speed bench).
+function runSearch(id, seconds, begin, finish, quiet = false) {
+  begin();
   search = { id };
   const step = () => {
     if (!search || search.id !== id) return;  // cancelled meanwhile
     const progress = JSON.parse(call('uttt_search_slice', 'string', ['number'], [SLICE_SECONDS]));
     if (!progress.done) {
-      postMessage({ progress: { ...progress, seconds } });
+      postMessage({ progress: { ...progress, seconds, analysis: quiet ? null : analysis() } });
       yieldThen(step);
       return;
     }
@@ -71,12 +74,22 @@ const handlers = {
   think(msg) {
     const purpose = msg.purpose === 'hint' ? HINT : MOVE;
     call('uttt_set_evaluation', null, ['number'], [msg.evaluation === 'network' ? 1 : 0]);
-    runSearch(msg.id, msg.seconds, purpose, (progress) => {
-      const reply = { id: msg.id, progress, state: state() };
+    const begin = () => call('uttt_begin_search', null, ['number', 'number'], [msg.seconds, purpose]);
+    runSearch(msg.id, msg.seconds, begin, (progress) => {
+      const reply = { id: msg.id, progress, analysis: analysis(), state: state() };
       if (purpose === HINT) reply.top = JSON.parse(call('uttt_top_moves', 'string', ['number'], [3]));
       postMessage(reply);
     });
     return undefined;  // the reply comes when the search is done
+  },
+  // A search of the position after the game's first ply moves; the game stays.
+  analyse(msg) {
+    call('uttt_set_evaluation', null, ['number'], [msg.evaluation === 'network' ? 1 : 0]);
+    const begin = () => call('uttt_begin_analysis', null, ['number', 'number'], [msg.ply, msg.seconds]);
+    runSearch(msg.id, msg.seconds, begin, (progress) => {
+      postMessage({ id: msg.id, progress, analysis: analysis() });
+    });
+    return undefined;
   },
   cancel() { cancelSearch(); return {}; },
   // Iterations of a search of each position (record lines), run as a hint is.
@@ -87,10 +100,11 @@ const handlers = {
       call('uttt_seed', null, ['number'], [1]);
       call('uttt_set_evaluation', null, ['number'], [0]);
       call('uttt_load', 'string', ['string'], [msg.records[i]]);
-      runSearch(msg.id, msg.seconds, HINT, (p) => {
+      const begin = () => call('uttt_begin_search', null, ['number', 'number'], [msg.seconds, HINT]);
+      runSearch(msg.id, msg.seconds, begin, (p) => {
         results.push({ record: msg.records[i], iterations: p.iterations, elapsed: p.elapsed });
         next(i + 1);
-      });
+      }, true);
     };
     next(0);
     return undefined;

@@ -45,27 +45,32 @@ test('a whole game as O: the computer opens, then answers each click', async () 
   assert.deepEqual(page.problems, []);
 });
 
-test('a click on a cell the rules refuse changes nothing', async () => {
+test('a click on a cell the rules refuse changes nothing but says why', async () => {
   const page = await openPage(browser.context, server, '?seed=3&seconds=0.05');
   await page.click('#new');
   await page.click('#board .cell[data-move="40"]');  // centre of the centre
   await waitForPlayer(page);
   const line = await record(page);
   const legal = new Set(await legalCells(page));
+  const state = await page.evaluate(() => document.querySelector('#status').textContent);
+  const forced = Number(/quadrant (\d)/.exec(state)[1]);
   const refused = [0, 40, 80, 8, 72].filter((m) => !legal.has(m));
   assert.ok(refused.length > 0);
-  // What the board shows, leaving aside which cell keeps the keyboard focus.
-  const shown = () => page.$$eval('#board .cell, #board .quadrant',
-    (els) => els.map((e) => `${e.className}|${e.getAttribute('aria-label') || ''}`).join('\n'));
-  const board = await shown();
+  const notice = () => page.textContent('#notice');
   // The cells say they are disabled; a click reaches them anyway.
-  for (const m of refused) await page.click(`#board .cell[data-move="${m}"]`, { force: true });
+  await page.click('#board .cell[data-move="40"]', { force: true });
+  assert.match(await notice(), /Quadrant 4 cell 4 is taken/);
+  const elsewhere = refused.find((m) => m !== 40 && Math.floor(m / 9) !== forced);
+  await page.click(`#board .cell[data-move="${elsewhere}"]`, { force: true });
+  assert.match(await notice(), new RegExp(`must play in quadrant ${forced}`));
+  assert.ok(await page.$eval(`#board .cell[data-move="${elsewhere}"]`, (c) => c.classList.contains('refused')));
   // Keyboard too: Enter on a refused cell.
+  await page.evaluate(() => { document.querySelector('#notice').textContent = ''; });
   await page.focus(`#board .cell[data-move="${refused[0]}"]`);
   await page.keyboard.press('Enter');
+  assert.notEqual(await notice(), '');
   await page.waitForTimeout(200);
   assert.equal(await record(page), line);
-  assert.ok((await shown()) === board, 'the board is drawn as before');
   assert.deepEqual(page.problems, []);
 });
 
@@ -89,14 +94,14 @@ test('take back undoes my move and the reply, and I can play again', async () =>
   const afterFirst = await record(page);
   const legal = await legalCells(page);
   await page.click(`#board .cell[data-move="${legal[0]}"]`);
-  await page.waitForFunction((n) => document.querySelector('#record').value.length > n, afterFirst.length);
+  await page.waitForFunction((n) => document.querySelector('#moves').dataset.record.length > n, afterFirst.length);
   await waitForPlayer(page);
   assert.equal(pairs(await record(page)).length, 4);
   await page.click('#undo');
-  await page.waitForFunction((l) => document.querySelector('#record').value === l, afterFirst);
+  await page.waitForFunction((l) => document.querySelector('#moves').dataset.record === l, afterFirst);
   assert.deepEqual(await legalCells(page), legal, 'the same choice as before');
   await page.click('#undo');
-  await page.waitForFunction(() => document.querySelector('#record').value === '');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record === '');
   await page.click('#board .cell[data-move="0"]');
   await waitForPlayer(page);
   assert.equal(pairs(await record(page))[0], '00');
@@ -117,35 +122,105 @@ test('a hint marks the top moves on legal cells by their share of visits', async
   assert.deepEqual(page.problems, []);
 });
 
-test('a search that uses up its memory stops early and says so', async () => {
-  const page = await openPage(browser.context, server, '?seed=9&seconds=5&pool=20000');
+test('a search that fills its memory frees the least searched part and thinks its whole time', async () => {
+  // 20,000 nodes fill in a fraction of a second: a 2 s search must trim its tree several times.
+  const page = await openPage(browser.context, server, '?seed=9&seconds=2&pool=20000');
   assert.match(await page.textContent('#memory-note'), /256 MB.*0\.02 million positions/s);
   await page.check('input[name="side"][value="2"]');
   const started = Date.now();
   await page.click('#new');
   await waitForPlayer(page);
-  assert.ok(Date.now() - started < 4000, 'stopped before its thinking time');
-  assert.match(await status(page), /stopped early.*memory/);
+  assert.ok(Date.now() - started >= 1900, 'thought its whole time');
+  assert.doesNotMatch(await status(page), /stopped early/);
+  // The tree's own memory: within the pool's 20,000 nodes of 24 bytes.
+  assert.match(await page.textContent('#iterations'), /[1-9][\d,]* iterations, tree 0\.[1-5] MB/);
   assert.equal(pairs(await record(page)).length, 1);
   assert.deepEqual(page.problems, []);
 });
 
-test('on a phone in the dark: the square board fits the width and plays by tap', async () => {
-  const page = await openPage(browser.context, server, '?seed=10&seconds=0.05');
+test("the tree's memory is this search's, not what earlier searches took", async () => {
+  const page = await openPage(browser.context, server, '?seed=13&seconds=1');
+  await page.check('input[name="side"][value="2"]');
+  await page.click('#new');
+  await waitForPlayer(page);
+  const big = Number(/tree ([\d.]+) MB/.exec(await page.textContent('#iterations'))[1]);
+  assert.ok(big >= 3, `a 1 s search grows a tree of some MB, read ${big}`);
+  await page.selectOption('#level', '0.2');
+  await page.click('#new');
+  await waitForPlayer(page);
+  const small = Number(/tree ([\d.]+) MB/.exec(await page.textContent('#iterations'))[1]);
+  assert.ok(small < big / 2, `after a new game a 0.2 s search reads ${small} MB, the 1 s one ${big} MB`);
+  assert.deepEqual(page.problems, []);
+});
+
+test('a thinking time out of range is refused, visibly, and the time in force stays', async () => {
+  const page = await openPage(browser.context, server, '?seed=14&seconds=0.05');
+  for (const bad of ['0', '-3', '0.01', '61', '']) {
+    await page.fill('#custom-seconds', bad);
+    assert.match(await page.textContent('#custom-error'), /Refused: give a time from 0.05 to 60 seconds.*keeps thinking 0.05 s/, bad);
+    assert.equal(await page.getAttribute('#custom-seconds', 'aria-invalid'), 'true');
+    await page.click('#new');
+    assert.match(await page.textContent('#notice'), /Not started/);
+  }
+  await page.fill('#custom-seconds', '0.1');
+  assert.equal(await page.textContent('#custom-error'), '');
+  await page.click('#new');
+  await waitForPlayer(page);
+  assert.equal(await page.textContent('#notice'), '');
+  assert.deepEqual(page.problems, []);
+});
+
+test("take back: nothing to take back after the computer's opening, and not while reviewing", async () => {
+  const page = await openPage(browser.context, server, '?seed=15&seconds=0.05');
+  await page.check('input[name="side"][value="2"]');
+  await page.click('#new');
+  await waitForPlayer(page);
+  assert.equal(pairs(await record(page)).length, 1);
+  assert.ok(await page.isDisabled('#undo'), 'no move of mine yet');
+  await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length >= 3);
+  await waitForPlayer(page);
+  assert.ok(await page.isEnabled('#undo'));
+  await page.click('#first');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '0 / 3');
+  assert.ok(await page.isDisabled('#undo'), 'reviewing: step to the last move to take back');
+  await page.keyboard.press('u');
+  await page.waitForTimeout(100);
+  assert.equal(pairs(await record(page)).length, 3);
+  await page.click('#last');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 3');
+  await page.click('#undo');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length === 1);
+  assert.deepEqual(page.problems, []);
+});
+
+test('on a phone: the board fits, its controls sit right under it, and nothing moves while the computer thinks', async () => {
+  const page = await openPage(browser.context, server, '?seed=10&seconds=1');
   await page.setViewportSize({ width: 360, height: 740 });
-  await page.emulateMedia({ colorScheme: 'dark' });
-  const fit = await page.evaluate(() => {
-    const b = document.querySelector('#board').getBoundingClientRect();
-    return { scroll: document.documentElement.scrollWidth, width: innerWidth, w: b.width, h: b.height,
-      background: getComputedStyle(document.body).backgroundColor };
-  });
+  const box = (sel) => page.$eval(sel, (e) => { const r = e.getBoundingClientRect(); return { x: r.x + scrollX, y: r.y + scrollY, w: r.width, h: r.height }; });
+  const fit = await page.evaluate(() => ({ scroll: document.documentElement.scrollWidth, width: innerWidth }));
   assert.ok(fit.scroll <= fit.width, 'no sideways scrolling');
-  assert.ok(Math.abs(fit.w - fit.h) < 2 && fit.w > 300, `board ${fit.w} x ${fit.h}`);
-  assert.notEqual(fit.background, 'rgb(250, 250, 247)', 'the dark scheme is followed');
+  const b = await box('#board');
+  assert.ok(Math.abs(b.w - b.h) < 2 && b.w > 300, `board ${b.w} x ${b.h}`);
+  for (const sel of ['#undo', '#hint', '#analyse', '#forward']) {
+    const c = await box(sel);
+    assert.ok(c.y >= b.y + b.h && c.y - (b.y + b.h) < 120, `${sel} ${c.y - (b.y + b.h)} px under the board`);
+  }
+  // A long message is cut to its box instead of pushing the board down.
+  await page.evaluate(() => { document.querySelector('#status').textContent = 'a long message '.repeat(40); });
+  assert.equal((await box('#board')).y, b.y);
+  const where = async () => JSON.stringify(await Promise.all(['#board', '#undo', '#analyse', '#evalbar', '#new'].map(box)));
+  const still = await where();
   await page.tap('#new');
   await page.tap('#board .cell[data-move="40"]');
+  await page.waitForFunction(() => /thinking/.test(document.querySelector('#status').textContent));
+  await page.waitForFunction(() => /iterations/.test(document.querySelector('#iterations').textContent));
+  assert.equal(await where(), still, 'nothing moved while the computer thinks');
   await waitForPlayer(page);
+  assert.equal(await where(), still, 'nor after');
   assert.equal(pairs(await record(page)).length, 2);
+  fs.mkdirSync(outputDir, { recursive: true });
+  await page.screenshot({ path: path.join(outputDir, 'phone.png'), fullPage: true });
   assert.deepEqual(page.problems, []);
 });
 
@@ -156,7 +231,7 @@ test('the computer can be guided by its value network as well as playouts', asyn
   await page.click('#new');
   await waitForPlayer(page);
   await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
-  await page.waitForFunction(() => document.querySelector('#record').value.split(' ').length >= 3);
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length >= 3);
   await waitForPlayer(page);
   assert.match(await page.textContent('#iterations'), /[1-9][\d,]* iterations/);
   assert.deepEqual(page.problems, []);

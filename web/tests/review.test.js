@@ -14,7 +14,8 @@ before(async () => {
 });
 after(async () => { await browser.close(); await server.close(); });
 
-// A finished game that X wins, in 23 moves.
+// A finished game that X wins, in 23 moves, and one of 30 moves.
+const FINISHED = '31 13 30 07 73 32 27 75 50 04 47 72 20 01 10 46 60 42 28 86 61 17 77 78 80 44 11 16 67 18';
 const WON_BY_X = '03 37 73 33 32 26 65 50 06 60 00 36 64 43 31 15 54 40 30 57 75 56 63';
 
 async function load(page, line) {
@@ -31,7 +32,7 @@ test('the moves are copied as a record line that loads the same game', async () 
     await waitForPlayer(page);
     const before = (await record(page)).length;
     await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
-    await page.waitForFunction((n) => document.querySelector('#record').value.length > n, before);
+    await page.waitForFunction((n) => document.querySelector('#moves').dataset.record.length > n, before);
   }
   await waitForPlayer(page);
   const line = await record(page);
@@ -51,7 +52,7 @@ test('a record line loads however its pairs are spaced, and a finished game can 
   const page = await openPage(browser.context, server);
   assert.equal(await load(page, WON_BY_X.replace(/ /g, '').replace(/^(..)/, '$1\t  ')), 'Loaded 23 moves.');
   assert.equal(await record(page), WON_BY_X);
-  assert.match(await status(page), /You win/);
+  assert.match(await status(page), /^X wins\.$/);
   assert.ok(await page.$$eval('#board .quadrant.won-x', (q) => q.length) >= 3);
   assert.equal(await legalCells(page).then((c) => c.length), 0);
 
@@ -90,4 +91,74 @@ test('a bad record line is refused with a message naming the bad pair, and the g
     assert.equal(await record(page), '40 04', 'the game on the board is kept');
   }
   assert.deepEqual(page.problems, []);
+});
+
+test('a loaded finished game names its winner by mark, shows a banner and the winning line', async () => {
+  const fresh = await openPage(browser.context, server);
+  const asO = await openPage(browser.context, server, '?seconds=0.05');
+  await load(asO, '40 04 41');  // O to move: I play O
+  assert.ok(await asO.isChecked('input[name="side"][value="2"]'));
+  for (const page of [fresh, asO]) {
+    assert.equal(await load(page, FINISHED), 'Loaded 30 moves.');
+    const banner = await page.textContent('#banner');
+    assert.match(banner, /^[XO] wins\.$/, 'neither "You win" nor "The computer wins"');
+    assert.ok(await page.isVisible('#banner'));
+    const winner = banner[0] === 'X' ? 'won-x' : 'won-o';
+    const line = await page.$$eval('#board .quadrant.line', (qs) => qs.map((q) => q.className));
+    assert.equal(line.length, 3);
+    for (const q of line) assert.match(q, new RegExp(winner));
+    // The last move won its quadrant; it keeps its outline at full strength.
+    const last = await page.$eval('#board .cell.last', (c) => ({
+      opacity: getComputedStyle(c).opacity, shadow: getComputedStyle(c).boxShadow, won: /won/.test(c.parentElement.className) }));
+    assert.ok(last.won && last.opacity === '1' && last.shadow !== 'none', JSON.stringify(last));
+  }
+  assert.deepEqual([...fresh.problems, ...asO.problems], []);
+});
+
+test('an empty line is refused and the game stays; the move list and the keys step through it', async () => {
+  const page = await openPage(browser.context, server);
+  await load(page, FINISHED);
+  assert.match(await load(page, '   '), /^Not loaded: the line has no moves/);
+  assert.equal(await record(page), FINISHED);
+  const ply = () => page.textContent('#ply');
+  await page.click('#moves button[data-ply="3"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 30');
+  assert.equal(await page.getAttribute('#moves button.current', 'data-ply'), '3');
+  assert.equal(await page.getAttribute('#moves button[data-ply="3"]', 'aria-current'), 'step');
+  assert.equal(await page.getAttribute('#board .cell.last', 'data-move'), String(9 * 3 + 0));
+  await page.focus('#first');
+  for (const [key, want] of [['ArrowRight', '4 / 30'], ['ArrowLeft', '3 / 30'], ['End', '30 / 30'], ['Home', '0 / 30']]) {
+    await page.keyboard.press(key);
+    await page.waitForFunction((w) => document.querySelector('#ply').textContent === w, want);
+  }
+  assert.equal(await ply(), '0 / 30');
+  assert.match(await page.textContent('.keys'), /Home.*End/s);
+  assert.match(await page.textContent('.numbering'), /quadrant 4 \(the centre\), cell 0/);
+  assert.deepEqual(page.problems, []);
+});
+
+test('a link carries the game, the side, the level and the move on show; a bad one is refused', async () => {
+  const page = await openPage(browser.context, server, '?seconds=0.05');
+  await load(page, '40 04 41 14 42');
+  await page.click('#moves button[data-ply="2"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 / 5');
+  const link = await page.evaluate(() => location.href);
+  assert.match(link, /#moves=4004411442&side=O&level=0.05&at=2$/);
+
+  const opened = await openPage(browser.context, server, link.slice(server.url.length));
+  assert.equal(await record(opened), '40 04 41 14 42');
+  assert.equal(await opened.textContent('#ply'), '2 / 5');
+  assert.ok(await opened.isChecked('input[name="side"][value="2"]'));
+  assert.equal(await opened.inputValue('#custom-seconds'), '0.05');
+
+  for (const bad of ['4049', '40 41 14']) {
+    const pasted = await openPage(browser.context, server);
+    const message = await load(pasted, bad);
+    const linked = await openPage(browser.context, server, `#moves=${encodeURIComponent(bad)}`);
+    assert.match(message, /^Not loaded: move 2/);
+    assert.equal(await linked.textContent('#load-message'), message);
+    assert.equal(await record(linked), '');
+    assert.deepEqual([...pasted.problems, ...linked.problems], []);
+  }
+  assert.deepEqual([...page.problems, ...opened.problems], []);
 });

@@ -79,14 +79,15 @@ async function openPage(context, server, query = '') {
 }
 
 // The engine's state as the page shows it: the record and the status line.
-const record = (page) => page.inputValue('#record');
+const record = (page) => page.getAttribute('#moves', 'data-record');
 const status = (page) => page.textContent('#status');
 
 // Waits until the player may click (or the game is over).
 async function waitForPlayer(page) {
   await page.waitForFunction(() => {
     const s = document.querySelector('#status').textContent;
-    return document.body.dataset.busy === 'false' && /Your move|You win|computer wins|A tie/.test(s);
+    const over = !document.querySelector('#banner').hidden;
+    return document.body.dataset.busy === 'false' && (over || /Your move/.test(s));
   });
 }
 
@@ -104,7 +105,7 @@ async function playToEnd(page, seed) {
     s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
     const before = (await record(page)).length;
     await page.click(`#board .cell[data-move="${legal[s % legal.length]}"]`);
-    await page.waitForFunction((n) => document.querySelector('#record').value.length > n, before);
+    await page.waitForFunction((n) => document.querySelector('#moves').dataset.record.length > n, before);
     moves++;
   }
 }

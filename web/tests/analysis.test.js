@@ -1,0 +1,94 @@
+// Analysing positions: the engine's top moves on the board with their
+// shares and values, the evaluation bar while it thinks, the chart filled
+// for a loaded game, and the dark scheme.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { serve, launch, openPage, record, outputDir } = require('./support');
+
+let server;
+let browser;
+before(async () => { server = await serve(); browser = await launch(); });
+after(async () => { await browser.close(); await server.close(); });
+
+const FINISHED = '31 13 30 07 73 32 27 75 50 04 47 72 20 01 10 46 60 42 28 86 61 17 77 78 80 44 11 16 67 18';
+
+async function loadLine(page, line) {
+  await page.fill('#load-line', line);
+  await page.click('#load');
+  await page.waitForFunction(() => document.body.dataset.busy === 'false' && /^Loaded/.test(document.querySelector('#load-message').textContent));
+}
+
+test('analysis of a reviewed position: top moves with shares and values, a live evaluation bar, the game kept', async () => {
+  const page = await openPage(browser.context, server, '?seed=21&seconds=1');
+  await loadLine(page, FINISHED);
+  await page.click('#moves button[data-ply="3"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 30');
+  const legal = [0];  // after 31 13 30, O must play in quadrant 0
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Stop');
+  // The bar follows the search: its figures change while it runs.
+  const seen = new Set();
+  while (await page.textContent('#analyse') === 'Stop') {
+    seen.add(await page.textContent('#eval-text'));
+    await page.waitForTimeout(100);
+  }
+  await page.waitForFunction(() => document.body.dataset.busy === 'false');
+  const live = [...seen].filter((t) => /^O to move \(move 3\): win \d+%, draw \d+%, loss \d+%$/.test(t));
+  assert.ok(live.length >= 2, `figures during the search: ${[...seen].join(' | ')}`);
+  const final = (await page.textContent('#eval-text')).match(/win (\d+)%, draw (\d+)%, loss (\d+)%/).slice(1).map(Number);
+  assert.ok(Math.abs(final.reduce((a, b) => a + b) - 100) <= 2, String(final));
+  const marked = await page.$$eval('#board .cell', (cells) => cells.filter((c) => c.querySelector('.hint')).map((c) => ({
+    move: Number(c.dataset.move), share: parseInt(c.querySelector('.hint').textContent, 10),
+    value: Number(c.querySelector('.value').textContent), label: c.getAttribute('aria-label') })));
+  assert.equal(marked.length, 3);
+  for (const m of marked) {
+    assert.equal(Math.floor(m.move / 9), legal[0], 'a move O may play');
+    assert.ok(m.share > 0 && m.share <= 100 && m.value >= 0 && m.value <= 100);
+    assert.match(m.label, /analysis \d+% of the search, O scores \d+%/);
+  }
+  assert.match(await page.textContent('#analysis-moves'), /^Best: \d\d \(\d+% of the search, O scores \d+%\)/);
+  assert.equal(await record(page), FINISHED, 'the game is unchanged');
+  assert.equal(await page.textContent('#ply'), '3 / 30');
+  assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 1);
+  assert.deepEqual(page.problems, []);
+});
+
+test('the chart fills for a loaded game on request, with move numbers, and a click jumps to a move', async () => {
+  const page = await openPage(browser.context, server, '?seed=22&seconds=0.05');
+  await loadLine(page, FINISHED.slice(0, 29));
+  assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 0);
+  await page.click('#fill-chart');
+  await page.waitForFunction(() => document.querySelector('#fill-chart').textContent === 'Analyse every move'
+    && document.body.dataset.busy === 'false' && document.querySelectorAll('#chart path.analysis').length > 0);
+  assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 11, 'every position from the start to move 10');
+  const ticks = await page.$$eval('#chart text.tick', (t) => t.map((x) => x.textContent));
+  assert.deepEqual(ticks, ['0', '5', '10']);
+  assert.match(await page.textContent('.legend'), /computer.*analysed/s);
+  // A click on the point of move 5 shows move 5.
+  const point = await page.$eval('#chart path.analysis[data-ply="5"]', (p) => { const r = p.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; });
+  await page.mouse.click(point[0], point[1]);
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '5 / 10');
+  assert.deepEqual(page.problems, []);
+});
+
+test('in the dark scheme: a finished game with its banner and an analysis, as a screenshot', async () => {
+  const page = await openPage(browser.context, server, '?seed=23&seconds=0.3');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(250, 250, 247)');
+  await loadLine(page, FINISHED);
+  await page.click('#fill-chart');
+  await page.waitForFunction(() => document.querySelector('#fill-chart').textContent === 'Analyse every move' && document.body.dataset.busy === 'false');
+  await page.click('#moves button[data-ply="26"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '26 / 30');
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.querySelectorAll('#board .cell .value').length > 0);
+  fs.mkdirSync(outputDir, { recursive: true });
+  await page.screenshot({ path: path.join(outputDir, 'dark-analysis.png'), fullPage: true });
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => !document.querySelector('#banner').hidden);
+  await page.screenshot({ path: path.join(outputDir, 'dark-finished.png'), fullPage: true });
+  assert.deepEqual(page.problems, []);
+});
