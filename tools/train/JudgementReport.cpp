@@ -74,7 +74,7 @@ void calibration(std::string& out, const std::vector<Judged>& judged, Shares Jud
     b.label += score(j.label);
     b.outcome += score(j.outcome);
   }
-  out += "  predicted      count  mean predicted  mean label  mean outcome\n";
+  out += "  predicted    count  mean predicted  mean label  mean outcome\n";
   for (int i = 0; i < 10; ++i) {
     const Bucket& b = buckets[i];
     append(out, "  %.1f-%.1f  %9lld", i / 10.0, (i + 1) / 10.0, b.count);
