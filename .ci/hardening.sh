@@ -69,7 +69,7 @@ fuzz_target dialogue "${FUZZ_RUNS_DIALOGUE:-3000}" 1024
 fuzz_target game "${FUZZ_RUNS_GAME:-3000}" 1024
 # A whole weights file is 58 KB: the length limit must let a valid one through.
 fuzz_target network "${FUZZ_RUNS_NETWORK:-3000}" 65536
-fuzz_target trainingdata "${FUZZ_RUNS_TRAININGDATA:-20000}" 4096
+fuzz_target trainingdata "${FUZZ_RUNS_TRAININGDATA:-200000}" 4096
 
 echo "== hardening: valgrind =="
 VALGRIND=(valgrind --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1)
