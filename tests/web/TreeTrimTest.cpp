@@ -42,7 +42,7 @@ TEST(TreeTrimTest, FreesTheLeastVisitedSubtreesAndKeepsEveryFigureOfWhatStays) {
   NodePool::setMaxSize(400000);
   auto top = std::make_unique<Node>();
   {
-    const SearchScope scope(top.get());
+    const SearchScope scope(consoleSearch(), top.get());
     for (int i = 0; i < 20000; ++i) select(top.get());
   }
   std::map<const Node*, Figures> before;
@@ -72,7 +72,7 @@ TEST(TreeTrimTest, FreesTheLeastVisitedSubtreesAndKeepsEveryFigureOfWhatStays) {
 
   // The search goes on in the trimmed tree and expands cut nodes again.
   {
-    const SearchScope scope(top.get());
+    const SearchScope scope(consoleSearch(), top.get());
     for (int i = 0; i < 5000; ++i) select(top.get());
   }
   EXPECT_GT(alive(), used - freed);
@@ -85,7 +85,7 @@ TEST(TreeTrimTest, AskingForMoreThanTheTreeHoldsCutsBelowTheRootsChildrenOnly) {
   NodePool::setMaxSize(400000);
   auto top = std::make_unique<Node>();
   {
-    const SearchScope scope(top.get());
+    const SearchScope scope(consoleSearch(), top.get());
     for (int i = 0; i < 3000; ++i) select(top.get());
   }
   const std::uint64_t children = top->getNumChildren();

@@ -88,7 +88,7 @@ int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, in
     code = 9 * chosen.global + chosen.local;
   } else {
     // One phase on the root as it is, until the pool is full.
-    SearchDriver driver(search, node, SearchLimits{kThinkingSeconds, false, Disposal::immediate, {}});
+    SearchDriver driver(search, node, SearchLimits{kThinkingSeconds, false, Disposal::immediate, {}, {}});
     driver.run();
     double winsSum = 0.0;
     const Move chosen = getChildVisitedMost(search, node, winsSum);
@@ -159,7 +159,7 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
   }
 }
 
-std::vector<Sample> generateGamesOnThreads(const GeneratorOptions& options, int first, int end, int threads,
+std::vector<std::vector<Sample>> generateGamesOnThreads(const GeneratorOptions& options, int first, int end, int threads,
                                            const std::function<void(int)>& onGame) {
   const int count = end > first ? end - first : 0;
   std::vector<std::vector<Sample>> games(static_cast<std::size_t>(count));
@@ -205,7 +205,5 @@ std::vector<Sample> generateGamesOnThreads(const GeneratorOptions& options, int 
   }
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
-  std::vector<Sample> all;
-  for (const std::vector<Sample>& g : games) all.insert(all.end(), g.begin(), g.end());
-  return all;
+  return games;
 }

@@ -49,10 +49,10 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
                    std::vector<Sample>& out, const std::function<void(int)>& onGame = {});
 
 // Plays games first to end - 1 on `threads` threads at once, each thread on
-// a search of its own taking the next game not yet begun, and returns their
-// positions in game order: the same samples whatever the thread count.
+// a search of its own taking the next game not yet begun, and returns each
+// game's positions, in game order: the same whatever the thread count.
 // onGame(positions) is called on the calling thread after each game, in the
 // order the games end; an exception of a game is thrown here once every
 // thread has stopped.
-std::vector<Sample> generateGamesOnThreads(const GeneratorOptions& options, int first, int end, int threads,
+std::vector<std::vector<Sample>> generateGamesOnThreads(const GeneratorOptions& options, int first, int end, int threads,
                                            const std::function<void(int)>& onGame = {});

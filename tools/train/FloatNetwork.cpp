@@ -70,40 +70,62 @@ FloatNetwork::FloatNetwork(std::uint64_t seed) : weights(kSize, 0.0f) {
   fill(kOutputWeights, kOutputs * kLayer2, 1.0f / std::sqrt(static_cast<float>(kLayer2)));
 }
 
-double FloatNetwork::loss(const Position& pos, const std::array<float, 3>& target, float* gradient) const {
-  const float* w = weights.data();
-  const int us = pos.playerToMove() - 1;
-  features::List active[2];
-  features::active(pos, us, active[0]);
-  features::active(pos, 1 - us, active[1]);
+namespace {
 
-  // Forward: accumulators of the side to move and the other side, side by side.
-  float acc[kConcat];
+// One forward pass: every layer's values, which the backward pass reuses.
+struct Forward {
+  features::List active[2];
+  float acc[kConcat];  // accumulators of the side to move and the other side, side by side
   float x[kConcat];
+  float z2[kLayer2];
+  float y2[kLayer2];
+  float p[kOutputs];  // win, draw and loss probabilities
+};
+
+void forward(const float* w, const Position& pos, Forward& f) {
+  const int us = pos.playerToMove() - 1;
+  features::active(pos, us, f.active[0]);
+  features::active(pos, 1 - us, f.active[1]);
   for (int half = 0; half < 2; ++half) {
-    float* a = acc + half * kHidden;
-    std::copy(w + kHiddenBias, w + kHiddenBias + kHidden, a);
-    for (int k = 0; k < active[half].size; ++k) {
-      const float* row = w + kHiddenWeights + active[half].values[k] * kHidden;
+    float* a = f.acc + half * kHidden;
+    std::copy(w + FloatNetwork::kHiddenBias, w + FloatNetwork::kHiddenBias + kHidden, a);
+    for (int k = 0; k < f.active[half].size; ++k) {
+      const float* row = w + FloatNetwork::kHiddenWeights + f.active[half].values[k] * kHidden;
       for (int i = 0; i < kHidden; ++i) a[i] += row[i];
     }
   }
-  for (int i = 0; i < kConcat; ++i) x[i] = clipped(acc[i]);
-  float z2[kLayer2];
-  float y2[kLayer2];
-  dense(w + kLayer2Weights, w + kLayer2Bias, x, kConcat, z2, kLayer2);
-  for (int j = 0; j < kLayer2; ++j) y2[j] = clipped(z2[j]);
+  for (int i = 0; i < kConcat; ++i) f.x[i] = clipped(f.acc[i]);
+  dense(w + FloatNetwork::kLayer2Weights, w + FloatNetwork::kLayer2Bias, f.x, kConcat, f.z2, kLayer2);
+  for (int j = 0; j < kLayer2; ++j) f.y2[j] = clipped(f.z2[j]);
   float z3[kOutputs];
-  dense(w + kOutputWeights, w + kOutputBias, y2, kLayer2, z3, kOutputs);
+  dense(w + FloatNetwork::kOutputWeights, w + FloatNetwork::kOutputBias, f.y2, kLayer2, z3, kOutputs);
   const float top = *std::max_element(z3, z3 + kOutputs);
-  float p[kOutputs];
   float sum = 0.0f;
-  for (int k = 0; k < kOutputs; ++k) sum += p[k] = std::exp(z3[k] - top);
+  for (int k = 0; k < kOutputs; ++k) sum += f.p[k] = std::exp(z3[k] - top);
+  for (int k = 0; k < kOutputs; ++k) f.p[k] /= sum;
+}
+
+}  // namespace
+
+std::array<float, 3> FloatNetwork::probabilities(const Position& pos) const {
+  Forward f;
+  forward(weights.data(), pos, f);
+  return {f.p[0], f.p[1], f.p[2]};
+}
+
+double FloatNetwork::loss(const Position& pos, const std::array<float, 3>& target, float* gradient) const {
+  const float* w = weights.data();
+  Forward f;
+  forward(w, pos, f);
+  const auto& active = f.active;
+  const float* acc = f.acc;
+  const float* x = f.x;
+  const float* z2 = f.z2;
+  const float* y2 = f.y2;
+  const float* p = f.p;
   double loss = 0.0;
-  for (int k = 0; k < kOutputs; ++k) {
-    p[k] /= sum;
+  for (int k = 0; k < kOutputs; ++k)
     if (target[k] > 0.0f) loss -= target[k] * std::log(std::max(p[k], 1e-12f));
-  }
   if (gradient == nullptr) return loss;
 
   // Backward, layer by layer; the softmax with cross-entropy gives p - target.

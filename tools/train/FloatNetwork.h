@@ -32,6 +32,10 @@ class FloatNetwork {
   // adds the loss's gradient by every weight to it (kSize entries).
   double loss(const Position& pos, const std::array<float, 3>& target, float* gradient) const;
 
+  // Win, draw and loss probabilities for the side to move (the softmax
+  // output), summing to 1.
+  std::array<float, 3> probabilities(const Position& pos) const;
+
   // Keeps every weight inside what quantisation can hold.
   void clip();
 

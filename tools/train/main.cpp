@@ -1,16 +1,25 @@
 // uttt_train: trains the value network on data files from uttt_datagen and
-// writes the quantised weights file.
+// writes the quantised weights file, or reports how well a network judges.
 //
-//   uttt_train --data FILE [--data FILE ...] --out NET [--init NET] [--epochs N]
+//   uttt_train --data FILE... [--data FILE...] --out NET [--init NET] [--epochs N]
 //              [--batch N] [--lr RATE] [--result-weight W] [--weight-decay D]
 //              [--validation SHARE] [--threads N] [--seed S]
+//              [--report HELD-OUT [--playouts N] [--report-seed S]]
+//   uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]
 //
 // One line per epoch on standard error: the training loss, the held-out
 // samples' loss in floating point and quantised, and the epoch's time. The
 // network written is the epoch's with the lowest held-out loss.
+//
+// --report prints the judgement report (see JudgementReport.h) on the
+// positions of the file HELD-OUT to standard output: after training, of the
+// trained float network and its quantised form; with --net instead, of the
+// weights file NET, whose float form is then its weights read back, so that
+// only the rounding of the activations shows as quantisation.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -18,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "JudgementReport.h"
 #include "Trainer.h"
 #include "WeightsFile.h"
 
@@ -27,15 +37,19 @@ struct Options {
   std::vector<std::string> data;
   std::string out;
   std::string init;
+  std::string report;
+  std::string net;
+  JudgementOptions judgement;
   TrainOptions train;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr,
                "uttt_train: %s\n"
-               "usage: uttt_train --data FILE [--data FILE ...] --out NET [--init NET] [--epochs N] [--batch N]"
+               "usage: uttt_train --data FILE... --out NET [--init NET] [--epochs N] [--batch N]"
                " [--lr RATE] [--result-weight W] [--weight-decay D] [--validation SHARE] [--threads N]"
-               " [--seed S]\n",
+               " [--seed S] [--report HELD-OUT [--playouts N] [--report-seed S]]\n"
+               "       uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]\n",
                problem.c_str());
   std::exit(2);
 }
@@ -54,7 +68,14 @@ Options parse(int argc, char* argv[]) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) usage("missing value after " + flag);
     const char* value = argv[++i];
-    if (flag == "--data") o.data.push_back(value);
+    if (flag == "--data") {
+      // Every argument up to the next option is a data file.
+      o.data.push_back(value);
+      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.data.push_back(argv[++i]);
+    } else if (flag == "--report") o.report = value;
+    else if (flag == "--net") o.net = value;
+    else if (flag == "--playouts") o.judgement.playouts = static_cast<int>(real(value, 0, 1e6, flag));
+    else if (flag == "--report-seed") o.judgement.seed = static_cast<std::uint64_t>(real(value, 0, 1e15, flag));
     else if (flag == "--out") o.out = value;
     else if (flag == "--init") o.init = value;
     else if (flag == "--epochs") o.train.epochs = static_cast<int>(real(value, 1, 10000, flag));
@@ -67,8 +88,20 @@ Options parse(int argc, char* argv[]) {
     else if (flag == "--seed") o.train.seed = static_cast<std::uint64_t>(real(value, 0, 1e15, flag));
     else usage("unknown option " + flag);
   }
-  if (o.data.empty() || o.out.empty()) usage("--data and --out are required");
+  if (!o.net.empty()) {
+    if (o.report.empty() || !o.data.empty() || !o.out.empty()) usage("--net goes with --report alone, without --data and --out");
+  } else if (o.data.empty() || o.out.empty()) {
+    usage("--data and --out are required, or --report with --net");
+  }
   return o;
+}
+
+// Prints the judgement report of the file at path to standard output.
+void report(const std::string& path, const FloatNetwork& model, const nnue::Network& net, const JudgementOptions& options) {
+  const trainingdata::DataFile heldOut = trainingdata::load(path);
+  const std::string text = judgementReport(heldOut.samples, model, net, options);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -76,6 +109,11 @@ Options parse(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   const Options o = parse(argc, argv);
   try {
+    if (!o.net.empty()) {
+      const std::unique_ptr<nnue::Network> net = nnue::loadNetworkFile(o.net);
+      report(o.report, FloatNetwork::fromNetwork(*net), *net, o.judgement);
+      return 0;
+    }
     // Loaded before the data, so that a bad file is refused at once.
     std::unique_ptr<FloatNetwork> start;
     if (!o.init.empty()) {
@@ -86,8 +124,8 @@ int main(int argc, char* argv[]) {
     options.start = start.get();
     std::vector<Sample> samples;
     for (const std::string& path : o.data) {
-      const std::vector<Sample> part = trainingdata::load(path);
-      samples.insert(samples.end(), part.begin(), part.end());
+      const trainingdata::DataFile part = trainingdata::load(path);
+      samples.insert(samples.end(), part.samples.begin(), part.samples.end());
     }
     std::fprintf(stderr, "uttt_train: %zu positions, %d epochs\n", samples.size(), o.train.epochs);
     const FloatNetwork model = train(samples, options, [](const EpochReport& r) {
@@ -106,6 +144,7 @@ int main(int argc, char* argv[]) {
     out.close();
     if (!out) throw std::runtime_error("cannot write " + o.out);
     std::fprintf(stderr, "uttt_train: wrote %s (%zu bytes)\n", o.out.c_str(), bytes.size());
+    if (!o.report.empty()) report(o.report, model, *net, o.judgement);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "uttt_train: %s\n", e.what());
     return 1;
