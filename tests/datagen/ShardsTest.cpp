@@ -114,3 +114,35 @@ TEST(Shards, TheFingerprintFollowsTheSettingsThatShapeGames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game n depends only on the seed and n: any number of worker threads gives
+// the same games, each as one call of its own gives it.
+TEST(GeneratorThreads, TheGamesAreTheSameWhateverTheThreadCount) {
+  GeneratorOptions o;
+  o.seed = 5;
+  o.poolNodes = 2000;
+  const std::vector<std::vector<Sample>> one = generateGamesOnThreads(o, 3, 8, 1);
+  const std::vector<std::vector<Sample>> two = generateGamesOnThreads(o, 3, 8, 2);
+  ASSERT_EQ(one.size(), 5u);
+  ASSERT_EQ(two.size(), 5u);
+  int reported = 0;
+  const std::vector<std::vector<Sample>> three = generateGamesOnThreads(o, 3, 8, 3, [&](int) { ++reported; });
+  EXPECT_EQ(reported, 5);
+  for (std::size_t g = 0; g < one.size(); ++g) {
+    std::vector<Sample> alone;
+    generateGames(o, 3 + static_cast<int>(g), 4 + static_cast<int>(g), 1, alone);
+    for (const std::vector<Sample>* other : {&two[g], &three[g], static_cast<const std::vector<Sample>*>(&alone)}) {
+      ASSERT_EQ(other->size(), one[g].size()) << g;
+      for (std::size_t i = 0; i < one[g].size(); ++i) {
+        EXPECT_EQ((*other)[i].position.marks, one[g][i].position.marks);
+        EXPECT_EQ((*other)[i].wins, one[g][i].wins);
+        EXPECT_EQ((*other)[i].visits, one[g][i].visits);
+        EXPECT_EQ((*other)[i].result, one[g][i].result);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -5,7 +5,7 @@
 //                [--seed S] [--pool NODES] [--opening MIN-MAX] [--keep-one-in K]
 //                [--move-pool NODES] [--random-moves SHARE] [--children MIN-VISITS]
 //                [--eval playout|network] [--prior VISITS] [--prior-at VISITS]
-//                [--network FILE]
+//                [--network FILE] [NAME=VALUE ...]
 //   uttt_datagen --merge OUT SHARD...
 //
 // A run is N games; --range plays only games FIRST..END-1 of it and --shard
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,7 @@ struct Options {
                "       [--seed S] [--pool NODES] [--opening MIN-MAX]\n"
                "       [--keep-one-in K] [--move-pool NODES] [--random-moves SHARE]\n"
                "       [--children MIN-VISITS] [--eval playout|network] [--prior VISITS]\n"
-               "       [--prior-at VISITS] [--network FILE]\n"
+               "       [--prior-at VISITS] [--network FILE] [NAME=VALUE ...] (search settings: uttt_bot --help)\n"
                "       uttt_datagen --merge OUT SHARD...\n",
                problem);
   std::exit(2);
@@ -72,6 +73,11 @@ Options parse(int argc, char* argv[]) {
   int shards = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag.rfind("--", 0) != 0 && flag.find('=') != std::string::npos) {
+      // A search setting of the engine that plays (the table's NAME=VALUE).
+      if (const std::optional<std::string> error = applySetting(o.generator.search, flag)) usage(error->c_str());
+      continue;
+    }
     if (i + 1 >= argc) usage(("missing value after " + flag).c_str());
     const char* value = argv[++i];
     if (flag == "--games") {

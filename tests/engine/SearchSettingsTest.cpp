@@ -1,0 +1,56 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "SearchSettings.h"
+
+namespace {
+
+// Every setting of the table takes a value in its range and refuses one
+// outside it with a message naming the setting and the range, changing
+// nothing; unknown names are named.
+TEST(SearchSettings, TheTableSetsEachSettingAndRefusesOthersByName) {
+  SearchSettings s;
+  EXPECT_EQ(applySetting(s, "exploration=0.6"), std::nullopt);
+  EXPECT_EQ(s.policy.exploration, 0.6);
+  EXPECT_EQ(applySetting(s, "unvisited", "inf"), std::nullopt);
+  EXPECT_TRUE(std::isinf(s.policy.unvisited));
+  EXPECT_EQ(applySetting(s, "eval", "network"), std::nullopt);
+  EXPECT_EQ(s.evaluation, LeafEvaluation::network);
+  EXPECT_EQ(applySetting(s, "threads", "4"), std::nullopt);
+  EXPECT_EQ(s.threads, 4);
+  EXPECT_EQ(applySetting(s, "prior_at", "16"), std::nullopt);
+  EXPECT_EQ(s.priorAt, 16);
+
+  const SearchSettings before = s;
+  EXPECT_EQ(applySetting(s, "exploration", "0"), "bad value \"0\" for exploration (above 0 to 100)");
+  EXPECT_EQ(applySetting(s, "exploration", "nan"), "bad value \"nan\" for exploration (above 0 to 100)");
+  EXPECT_EQ(applySetting(s, "tie_value", "1.5"), "bad value \"1.5\" for tie_value (a share from 0 to 1)");
+  EXPECT_EQ(applySetting(s, "prior", "-1"), "bad value \"-1\" for prior (a whole number from 0 to 1000000)");
+  EXPECT_EQ(applySetting(s, "threads", "65"), "bad value \"65\" for threads (a whole number from 1 to 64)");
+  EXPECT_EQ(applySetting(s, "eval", ""), "bad value \"\" for eval (playout or network)");
+  EXPECT_EQ(applySetting(s, "net", "/nonexistent.nnue"), "cannot open weights file /nonexistent.nnue");
+  EXPECT_EQ(applySetting(s, "depth", "3"), "unknown setting \"depth\"");
+  EXPECT_EQ(applySetting(s, "exploration"), "expected NAME=VALUE for a setting, got \"exploration\"");
+  EXPECT_EQ(describeSettings(s), describeSettings(before));
+  EXPECT_EQ(s.threads, before.threads);
+
+  // Every name is in the help, with its default.
+  const std::string help = settingsHelp();
+  for (const std::string& name : settingNames()) EXPECT_NE(help.find("  " + name + "="), std::string::npos) << name;
+  EXPECT_NE(settingsHelp(strongSettings()).find("(default 64)"), std::string::npos);
+}
+
+TEST(SearchSettings, TheStrongPresetIsThePlainSearchWithThePriors) {
+  const SearchSettings strong = strongSettings();
+  EXPECT_EQ(strong.priorVisits, 64);
+  EXPECT_EQ(strong.priorAt, 4);
+  EXPECT_EQ(strong.priorWide, 9);
+  SearchSettings plain;
+  EXPECT_EQ(applySetting(plain, "prior=64"), std::nullopt);
+  EXPECT_EQ(applySetting(plain, "prior_wide=9"), std::nullopt);
+  EXPECT_EQ(describeSettings(plain), describeSettings(strong));
+}
+
+}  // namespace
