@@ -97,10 +97,10 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
   report = SearchReport{};
   follow(root, pruned);
   std::vector<std::unique_ptr<SearchDriver>> drivers;
-  drivers.push_back(std::make_unique<SearchDriver>(main_, root, SearchLimits{seconds, true, pruned, {}}));
+  drivers.push_back(std::make_unique<SearchDriver>(main_, root, SearchLimits{seconds, true, pruned, {}, {}}));
   if (drivers[0]->winAtOnce()) return *drivers[0]->winAtOnce();
   for (auto& h : helpers_)
-    drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->now, SearchLimits{seconds, true, pruned, {}}));
+    drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->now, SearchLimits{seconds, true, pruned, {}, {}}));
   report.searched = true;
 
   // The broad phase everywhere, then the move with the most visits in all trees.

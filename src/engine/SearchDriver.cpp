@@ -44,6 +44,7 @@ bool SearchDriver::step(Clock::time_point sliceEnd) {
   for (;;) {
     if (pool.freeNodes() <= kFreeNodeThreshold) {
       if (!Node::hasDiscards()) {
+        if (limits_.makeRoom && limits_.makeRoom()) continue;
         poolFull_ = true;
         over = true;
         break;
@@ -59,7 +60,8 @@ bool SearchDriver::step(Clock::time_point sliceEnd) {
     ++phaseIterations_;
     ++iterations_;
     // More iterations than the pool has nodes: a proven root grows no tree.
-    if (phaseIterations_ > pool.capacity()) {
+    // (A caller that makes room has its clock end the search.)
+    if (!limits_.makeRoom && phaseIterations_ > pool.capacity()) {
       over = true;
       break;
     }
@@ -162,7 +164,7 @@ void printSearchReport(std::ostream& out, const SearchReport& report, bool faile
 
 Move getMove(Search& search, Node* root, double seconds, Disposal pruned, SearchReport& report) {
   report = SearchReport{};
-  SearchDriver driver(search, root, SearchLimits{seconds, true, pruned, {}});
+  SearchDriver driver(search, root, SearchLimits{seconds, true, pruned, {}, {}});
   if (driver.winAtOnce()) return *driver.winAtOnce();
   report.searched = true;
   driver.run();
@@ -179,7 +181,7 @@ std::uint64_t searchUntilInput(Search& search, Node* root, const std::function<b
   search.counters = SearchCounters{};
   if (inputWaiting()) return 0;
   SearchDriver driver(search, root, SearchLimits{std::numeric_limits<double>::infinity(), false,
-                                                 Disposal::immediate, inputWaiting});
+                                                 Disposal::immediate, inputWaiting, {}});
   while (!driver.step()) {
   }
   return driver.iterations();

@@ -41,6 +41,10 @@ struct SearchLimits {
   // Asked with the clock, after the minimal search: true ends the run (the
   // opponent's move has come, another thread has decided).
   std::function<bool()> stop;
+  // Called when the pool runs short with no discarded nodes left to free:
+  // true when it made room and the search may go on (a caller that trims
+  // its tree), false to end the phase. None: the phase ends.
+  std::function<bool()> makeRoom;
 };
 
 // One resumable search loop: begin with a root and its limits, step it (in

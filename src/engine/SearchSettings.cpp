@@ -1,6 +1,7 @@
 #include "SearchSettings.h"
 
-#include <charconv>
+#include <cstdlib>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -24,6 +25,8 @@ struct Setting {
   double high;
   bool integral;
   std::function<void(SearchSettings&, double)> set;
+  std::function<double(const SearchSettings&)> get;
+  // For settings that are not numbers: their value as text.
   std::function<std::string(const SearchSettings&)> show;
   // For settings that are not numbers: nullopt when parsed and set.
   std::function<std::optional<std::string>(SearchSettings&, std::string_view)> parse;
@@ -35,25 +38,32 @@ std::string shown(double v) {
   return out.str();
 }
 
+// Exactly, for fingerprints: the shortest text need not round-trip.
+std::string exact(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
 const std::vector<Setting>& table() {
   static const std::vector<Setting> rows = {
       {"exploration", "above 0 to 100", "weight of the exploration term of the selection score", 0, true, 100,
        false, [](SearchSettings& s, double v) { s.policy.exploration = v; },
-       [](const SearchSettings& s) { return shown(s.policy.exploration); }, {}},
+       [](const SearchSettings& s) -> double { return s.policy.exploration; }, {}, {}},
       {"tie_value", "a share from 0 to 1", "what a tie is worth to both players, as a share of a win", 0, false, 1, false,
        [](SearchSettings& s, double v) { s.policy.tieValue = v; },
-       [](const SearchSettings& s) { return shown(s.policy.tieValue); }, {}},
+       [](const SearchSettings& s) -> double { return s.policy.tieValue; }, {}, {}},
       {"unvisited", "above 0, inf allowed", "score of a child without visits (inf: every child once first)", 0,
        true, kInfinity, false, [](SearchSettings& s, double v) { s.policy.unvisited = v; },
-       [](const SearchSettings& s) { return shown(s.policy.unvisited); }, {}},
+       [](const SearchSettings& s) -> double { return s.policy.unvisited; }, {}, {}},
       {"solver", "0 to 1", "whether proven results override the statistics (1) or not (0)", 0, false, 1, false,
        [](SearchSettings& s, double v) { s.policy.solver = v; },
-       [](const SearchSettings& s) { return shown(s.policy.solver); }, {}},
+       [](const SearchSettings& s) -> double { return s.policy.solver; }, {}, {}},
       {"first_search_share", "a share from 0 to 1", "share of the time for the broad search that chooses the move", 0, false,
        1, false, [](SearchSettings& s, double v) { s.firstSearchShare = v; },
-       [](const SearchSettings& s) { return shown(s.firstSearchShare); }, {}},
+       [](const SearchSettings& s) -> double { return s.firstSearchShare; }, {}, {}},
       {"eval", "playout or network", "how leaves are judged: random playouts or the value network", 0, false, 0,
-       false, {},
+       false, {}, {},
        [](const SearchSettings& s) { return s.evaluation == LeafEvaluation::network ? "network" : "playout"; },
        [](SearchSettings& s, std::string_view text) -> std::optional<std::string> {
          if (text == "playout") s.evaluation = LeafEvaluation::playout;
@@ -63,22 +73,22 @@ const std::vector<Setting>& table() {
        }},
       {"mix", "a share from 0 to 1", "with eval=network, the share of leaves the network judges (playouts the rest)", 0,
        false, 1, false, [](SearchSettings& s, double v) { s.networkShare = v; },
-       [](const SearchSettings& s) { return shown(s.networkShare); }, {}},
+       [](const SearchSettings& s) -> double { return s.networkShare; }, {}, {}},
       {"prior", "a whole number from 0 to 1000000", "results of the network's priors given to each child (0: none)",
        0, false, 1e6, true, [](SearchSettings& s, double v) { s.priorVisits = static_cast<std::int32_t>(v); },
-       [](const SearchSettings& s) { return std::to_string(s.priorVisits); }, {}},
+       [](const SearchSettings& s) -> double { return s.priorVisits; }, {}, {}},
       {"prior_at", "a whole number from 0 to 1000000", "own visits of a node when its children get their priors",
        0, false, 1e6, true, [](SearchSettings& s, double v) { s.priorAt = static_cast<std::int32_t>(v); },
-       [](const SearchSettings& s) { return std::to_string(s.priorAt); }, {}},
+       [](const SearchSettings& s) -> double { return s.priorAt; }, {}, {}},
       {"prior_wide", "a whole number from 0 to 1000000",
        "nodes with more children than this get their priors at 2 visits (0: none do)", 0, false, 1e6, true,
        [](SearchSettings& s, double v) { s.priorWide = static_cast<std::int32_t>(v); },
-       [](const SearchSettings& s) { return std::to_string(s.priorWide); }, {}},
+       [](const SearchSettings& s) -> double { return s.priorWide; }, {}, {}},
       {"prior_temp", "a temperature from 0.1 to 100", "temperature of the priors' proportions: above 1 evens them",
        0.1, false, 100, false, [](SearchSettings& s, double v) { s.priorTemperature = v; },
-       [](const SearchSettings& s) { return shown(s.priorTemperature); }, {}},
+       [](const SearchSettings& s) -> double { return s.priorTemperature; }, {}, {}},
       {"net", "a weights file", "the network's weights from a file instead of the built-in ones", 0, false, 0,
-       false, {}, [](const SearchSettings& s) { return s.network ? std::string("(file)") : std::string("built-in"); },
+       false, {}, {}, [](const SearchSettings& s) { return s.network ? std::string("(file)") : std::string("built-in"); },
        [](SearchSettings& s, std::string_view text) -> std::optional<std::string> {
          try {
            s.network = nnue::loadNetworkFile(std::string(text));
@@ -89,14 +99,22 @@ const std::vector<Setting>& table() {
        }},
       {"threads", "a whole number from 1 to 64", "searches of one move at once, each on its own tree and core", 1,
        false, 64, true, [](SearchSettings& s, double v) { s.threads = static_cast<int>(v); },
-       [](const SearchSettings& s) { return std::to_string(s.threads); }, {}},
+       [](const SearchSettings& s) -> double { return s.threads; }, {}, {}},
   };
   return rows;
 }
 
+// The whole text as a decimal number (or inf, nan). strtod rather than
+// from_chars: the page's C++ library has no from_chars for doubles.
 bool parseNumber(std::string_view text, double& value) {
-  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && stop == text.data() + text.size();
+  if (text.empty() || text.size() > 64) return false;
+  const char first = text.front();
+  if (!(first == '-' || first == '.' || (first >= '0' && first <= '9') || first == 'i' || first == 'n')) return false;
+  const std::string copy(text);
+  if (copy.find_first_of("xXpP") != std::string::npos) return false;  // no hexadecimal
+  char* end = nullptr;
+  value = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
 }
 
 }  // namespace
@@ -146,7 +164,7 @@ std::string settingsHelp(const SearchSettings& base) {
     out += row.range;
     out += "\n      ";
     out += row.help;
-    out += " (default " + row.show(base) + ")\n";
+    out += " (default " + (row.get ? shown(row.get(base)) : row.show(base)) + ")\n";
   }
   return out;
 }
@@ -155,4 +173,17 @@ std::vector<std::string> settingNames() {
   std::vector<std::string> names;
   for (const Setting& row : table()) names.emplace_back(row.name);
   return names;
+}
+
+std::string describeSettings(const SearchSettings& settings) {
+  std::string out;
+  for (const Setting& row : table()) {
+    const std::string_view name = row.name;
+    if (name == "threads" || name == "net") continue;
+    if (!out.empty()) out += ' ';
+    out += row.name;
+    out += '=';
+    out += row.get ? exact(row.get(settings)) : row.show(settings);
+  }
+  return out;
 }

@@ -78,5 +78,10 @@ std::optional<std::string> applySetting(SearchSettings& settings, std::string_vi
 // (default D)", with the defaults of base.
 std::string settingsHelp(const SearchSettings& base = SearchSettings());
 
+// Every setting but threads and net as "NAME=VALUE" pairs separated by
+// blanks, in the table's order, the numbers exactly ("%a"): the settings
+// that shape a search's play, for fingerprints of what made some data.
+std::string describeSettings(const SearchSettings& settings);
+
 // The names of the settings, in the table's order.
 std::vector<std::string> settingNames();

@@ -87,7 +87,9 @@ extern "C" {
 // tie-break and expansion generators and the playouts'.
 EMSCRIPTEN_KEEPALIVE void uttt_seed(unsigned seed) {
   pageSeed = seed;
-  current().search().reseed(seed);
+  // A session made later starts from the seed (so the pool's size may still
+  // be chosen after it).
+  if (session) session->search().reseed(seed);
   if (analysis) analysis->search().reseed(seed);
 }
 
