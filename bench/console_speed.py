@@ -7,7 +7,7 @@ times the turn, then runs `refmcts` on every position the computer searched
 for the same time. Prints iterations per second per game phase, as
 game_speed does, with their ratio. Run nothing else meanwhile.
 
-    bench/console_speed.py UTTT REFMCTS [--seconds T] [--games N] [--seed S] [-- UTTT_ARGS...]
+    bench/console_speed.py UTTT REFMCTS [--seconds T] [--games N] [--seed S] [--args "UTTT ARGS"]
 """
 import argparse
 import random
@@ -76,13 +76,13 @@ def main():
     ap.add_argument("--seconds", type=float, default=0.25)
     ap.add_argument("--games", type=int, default=2)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("extra", nargs="*")
+    ap.add_argument("--args", default="", help="arguments for uttt, as one string")
     a = ap.parse_args()
     phases = [[0, 0.0, 0, 0.0, 0] for _ in range(3)]
     for g in range(a.games):
         rng = random.Random(a.seed * 7919 + g)
         side = 1 + g % 2  # the person's side
-        proc = subprocess.Popen([a.uttt] + a.extra, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        proc = subprocess.Popen([a.uttt] + a.args.split(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, env={"NO_COLOR": "1", "PATH": "/usr/bin:/bin"})
         game = Game()
         record = ""

@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "Expansion.h"
 #include "NodePool.h"
 
 namespace {
@@ -18,7 +19,71 @@ std::vector<int> pathTo(const Node* node) {
   return path;
 }
 
+// The value of a child for the player who moved into it, as the selection
+// score counts it, without exploration.
+double valueOf(const Node& child, const uct::Policy& policy) {
+  return child.getNumVisits() > 0
+             ? (child.getNumWins() + policy.tieValue * child.getNumTies()) / child.getNumVisits()
+             : -1.0;
+}
+
 }  // namespace
+
+bool ParallelSearch::splitRoots(std::vector<std::unique_ptr<SearchDriver>>& drivers) {
+  const std::size_t shares = drivers.size();
+  for (std::size_t t = 0; t < shares; ++t) {
+    SearchDriver& d = *drivers[t];
+    const NodePool::Use use(d.search().pool());
+    Node* root = d.root();
+    if (root->hasNoChildren()) {
+      expand(d.search(), root);
+      // The expansion's one verdict is not an iteration of this search.
+      d.search().counters = SearchCounters{};
+    }
+    if (root->getNumChildren() < shares) return false;
+  }
+  for (std::size_t t = 0; t < shares; ++t) {
+    SearchDriver& d = *drivers[t];
+    const NodePool::Use use(d.search().pool());
+    Node::Children children = d.root()->getChildren();
+    // Every tree has the same moves in the same order: share t is every
+    // shares-th from t, by move code.
+    std::sort(children.begin(), children.end(),
+              [](const Node* a, const Node* b) { return a->getMoveCode() < b->getMoveCode(); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (i % shares == t) children[kept++] = children[i];
+      else NodePool::returnNode(children[i]);
+    }
+    while (children.size() > kept) children.pop_back();
+  }
+  return true;
+}
+
+Move ParallelSearch::bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& drivers) const {
+  Move best;
+  double bestValue = -2.0;
+  for (auto& d : drivers) {
+    const NodePool::Use use(d->search().pool());
+    const Node* mostVisited = nullptr;
+    const Node* r = d->root();
+    for (std::size_t c = 0; c < r->getNumChildren(); ++c) {
+      const Node* child = r->getChild(c);
+      if (child != nullptr && (mostVisited == nullptr || child->getNumVisits() > mostVisited->getNumVisits()))
+        mostVisited = child;
+    }
+    if (mostVisited == nullptr) continue;
+    // A proven win is taken at once, a proven loss only when all are.
+    double value = valueOf(*mostVisited, main_.settings.policy);
+    if (mostVisited->getProof() == uct::Proof::moverWins) value = 2.0;
+    if (mostVisited->getProof() == uct::Proof::moverLoses) value = -1.5;
+    if (value > bestValue) {
+      bestValue = value;
+      best = mostVisited->getMove();
+    }
+  }
+  return best;
+}
 
 struct ParallelSearch::Helper {
   std::unique_ptr<Search> search;
@@ -102,6 +167,7 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
   for (auto& h : helpers_)
     drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->now, SearchLimits{seconds, true, pruned, {}, {}}));
   report.searched = true;
+  const bool split = main_.settings.rootSplit && splitRoots(drivers);
 
   // The broad phase everywhere, then the move with the most visits in all trees.
   onEveryThread([&](std::size_t i) {
@@ -122,6 +188,7 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
       most = visits[static_cast<std::size_t>(code)];
       keep = Move(code / 9, code % 9);
     }
+  if (split) keep = bestOfShares(drivers);
   for (auto& d : drivers)
     if (d->phase() == SearchDriver::Phase::broad) d->keepOnly(keep);
   onEveryThread([&](std::size_t i) {
@@ -139,7 +206,9 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
   }
   const NodePool::Use use(main_.pool());
   if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
-  return getChildVisitedMost(main_, root, report.childWinsSum);
+  const Move mainChoice = getChildVisitedMost(main_, root, report.childWinsSum);
+  // Split, the move may be another thread's: the caller's tree then lacks it.
+  return split ? keep : mainChoice;
 }
 
 std::uint64_t ParallelSearch::searchUntilInput(Node* root, const std::function<bool()>& inputWaiting) {

@@ -14,10 +14,12 @@
 // caller's search on the caller's tree, and threads - 1 helper searches, each
 // with a node pool and a copy of the game's tree of its own, so that no two
 // threads ever touch the same memory. The helpers follow the caller's root
-// from move to move and keep their trees as the caller keeps its own. After
-// the broad phase the root children's visits of all trees are summed by move
-// and every tree keeps the move with the most; after the deep phase the
-// caller's tree answers. With one thread it is exactly the caller's search.
+// from move to move and keep their trees as the caller keeps its own. By
+// default each tree searches only its share of the root's moves
+// (settings.rootSplit), and the move is the best of the trees' most visited
+// moves by value; without the split, the root children's visits of all trees
+// are summed by move. Either way every tree then keeps that move (if it has
+// it) for the deep phase. With one thread it is exactly the caller's search.
 class ParallelSearch {
  public:
   // helperPoolNodes: each helper's pool. The helpers' generators start from
@@ -49,6 +51,12 @@ class ParallelSearch {
   // Brings every helper's current node to root's position, reusing what its
   // tree holds of it.
   void follow(Node* root, Disposal others);
+  // Root splitting (settings.rootSplit): every tree keeps only its share of
+  // the root's moves; false, splitting nothing, when a root has fewer moves
+  // than there are trees. After the broad phase, the best of the trees' most
+  // visited moves by value.
+  bool splitRoots(std::vector<std::unique_ptr<SearchDriver>>& drivers);
+  Move bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& drivers) const;
   // Runs work(i) for every search at once, i = 0 the caller's on this
   // thread, and waits for all of them.
   void onEveryThread(const std::function<void(std::size_t)>& work);

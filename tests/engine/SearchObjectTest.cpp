@@ -92,8 +92,10 @@ TEST(SearchObject, TheDriverInSlicesGrowsTheTreeOfOneWholeRun) {
 // Every thread's search at a zero thinking time runs exactly its minimal
 // iterations in each phase, so the move and counts repeat from the seeds.
 TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
-  const auto game = [](int threads) {
-    Search search(SearchSettings(), 300000, 31);
+  const auto game = [](int threads, bool split = false) {
+    SearchSettings settings;
+    settings.rootSplit = split;
+    Search search(settings, 300000, 31);
     const NodePool::Use use(search.pool());
     ParallelSearch parallel(search, threads, 300000);
     auto top = std::make_unique<Node>();
@@ -106,7 +108,12 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
       EXPECT_EQ(report.iterations, static_cast<std::uint64_t>(threads) * 2 * kMinIterations);
       EXPECT_EQ(report.counters.p1Wins + report.counters.p2Wins + report.counters.ties,
                 static_cast<std::int32_t>(report.iterations));
-      EXPECT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
+      // Split, the chosen move may be in another thread's tree.
+      if (split) {
+        EXPECT_LE(now->getNumChildren(), 1u);
+      } else {
+        EXPECT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
+      }
       now->setChild(move);
       now = now->getChild(0);
       moves += std::to_string(9 * move.global + move.local) + " ";
@@ -119,6 +126,8 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
   const std::string two = game(2);
   EXPECT_EQ(game(2), two);
   EXPECT_NE(game(1), "");
+  const std::string split = game(2, true);
+  EXPECT_EQ(game(2, true), split);
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ class SearchTest : public ::testing::Test {
   void SetUp() override {
     NodePool::setMaxSize(NodePool::kDefaultCapacity);
     ASSERT_EQ(NodePool::size(), NodePool::maxSize()) << "an earlier test kept nodes";
-    consoleSearch().expansion.reseed(20240611);
-    g_seed = 20240611u;
-    consoleSearch().playout.reseed(20240611);
+    // The console's search, as a fresh program has it, from a fixed seed.
+    consoleSearch().settings = SearchSettings();
+    consoleSearch().reseed(20240611);
     numP1Wins = numP2Wins = numTies = 0;
   }
   void TearDown() override {

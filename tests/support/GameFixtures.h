@@ -12,13 +12,9 @@
 
 // Small helpers shared by the front end's tests.
 
-// Seeds every random source the program draws from: the tie-break generator,
-// rand() (expansion) and the playout generator.
-inline void seedEverything(unsigned seed) {
-  g_seed = seed;
-  consoleSearch().expansion.reseed(seed);
-  consoleSearch().playout.reseed(seed);
-}
+// Seeds every random source of the console's search: the tie-break,
+// expansion and playout generators.
+inline void seedEverything(unsigned seed) { consoleSearch().reseed(seed); }
 
 // The board of node as the program draws it, without colour: as the
 // interactive game shows it (the last move, who moves next and where), or
