@@ -207,8 +207,45 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
   const NodePool::Use use(main_.pool());
   if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
   const Move mainChoice = getChildVisitedMost(main_, root, report.childWinsSum);
-  // Split, the move may be another thread's: the caller's tree then lacks it.
-  return split ? keep : mainChoice;
+  if (!split) return mainChoice;
+  adoptChoice(drivers, root, keep, pruned);
+  return keep;
+}
+
+void ParallelSearch::adoptChoice(std::vector<std::unique_ptr<SearchDriver>>& drivers, Node* root, const Move& keep,
+                                 Disposal pruned) {
+  const int code = 9 * keep.global + keep.local;
+  const auto childOf = [code](const Node* r) -> const Node* {
+    for (std::size_t c = 0; c < r->getNumChildren(); ++c)
+      if (const Node* child = r->getChild(c); child != nullptr && child->getMoveCode() == code) return child;
+    return nullptr;
+  };
+  {
+    const NodePool::Use use(main_.pool());
+    if (childOf(root) != nullptr) return;
+  }
+  // The move is another thread's: the caller's tree takes it as a leaf
+  // with that thread's figures, so that what the caller reports of the
+  // chosen move (wins, visits, proof) is what chose it.
+  std::int32_t visits = 0, wins = 0, ties = 0;
+  uct::Proof proof = uct::Proof::none;
+  for (std::size_t t = 1; t < drivers.size(); ++t) {
+    const NodePool::Use use(drivers[t]->search().pool());
+    if (const Node* child = childOf(drivers[t]->root())) {
+      visits = child->getNumVisits();
+      wins = child->getNumWins();
+      ties = child->getNumTies();
+      proof = child->getProof();
+      break;
+    }
+  }
+  const NodePool::Use use(main_.pool());
+  root->setChild(keep, pruned);
+  Node* child = root->getChild(0);
+  child->incrementVisits(visits);
+  child->incrementWins(wins);
+  child->incrementTies(ties);
+  child->setProof(proof);
 }
 
 std::uint64_t ParallelSearch::searchUntilInput(Node* root, const std::function<bool()>& inputWaiting) {

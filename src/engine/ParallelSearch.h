@@ -57,6 +57,10 @@ class ParallelSearch {
   // visited moves by value.
   bool splitRoots(std::vector<std::unique_ptr<SearchDriver>>& drivers);
   Move bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& drivers) const;
+  // After a split search: when keep is another tree's move, root's tree
+  // keeps only keep, as a leaf with the figures of the tree that has it.
+  void adoptChoice(std::vector<std::unique_ptr<SearchDriver>>& drivers, Node* root, const Move& keep,
+                   Disposal pruned);
   // Runs work(i) for every search at once, i = 0 the caller's on this
   // thread, and waits for all of them.
   void onEveryThread(const std::function<void(std::size_t)>& work);

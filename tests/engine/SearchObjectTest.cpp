@@ -101,6 +101,7 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
     auto top = std::make_unique<Node>();
     Node* now = top.get();
     std::string moves;
+    int adopted = 0;
     for (int ply = 0; ply < 6; ++ply) {
       SearchReport report;
       const Move move = parallel.getMove(now, 0.0, Disposal::immediate, report);
@@ -108,12 +109,12 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
       EXPECT_EQ(report.iterations, static_cast<std::uint64_t>(threads) * 2 * kMinIterations);
       EXPECT_EQ(report.counters.p1Wins + report.counters.p2Wins + report.counters.ties,
                 static_cast<std::int32_t>(report.iterations));
-      // Split, the chosen move may be in another thread's tree.
-      if (split) {
-        EXPECT_LE(now->getNumChildren(), 1u);
-      } else {
-        EXPECT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
-      }
+      // Split, the move may come from the other tree: this one then holds
+      // it as a leaf with that tree's figures.
+      ASSERT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
+      EXPECT_EQ(now->getChild(0)->getMoveCode(), 9 * move.global + move.local);
+      EXPECT_GT(now->getChild(0)->getNumVisits(), 0);
+      if (split && now->getChild(0)->hasNoChildren()) ++adopted;
       now->setChild(move);
       now = now->getChild(0);
       moves += std::to_string(9 * move.global + move.local) + " ";
@@ -121,6 +122,7 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
     // Pondering on every tree stops when the input comes.
     int looks = 3;
     EXPECT_GT(parallel.searchUntilInput(now, [&looks] { return --looks < 0; }), 0u);
+    if (split) EXPECT_GT(adopted, 0) << "no move came from the other tree";
     return moves;
   };
   const std::string two = game(2);
