@@ -42,32 +42,14 @@ bool ParallelSearch::splitRoots(std::vector<std::unique_ptr<SearchDriver>>& driv
     }
     if (root->getNumChildren() < shares) return false;
   }
-  // Every tree has the same moves. They are dealt out in order of rank:
-  // by move code, or by their visits in the tree with the most at the root.
-  std::array<int, 81> rank{};
-  for (int code = 0; code < 81; ++code) rank[static_cast<std::size_t>(code)] = code;
-  if (main_.settings.rootSplit == 2) {
-    std::size_t most = 0;
-    for (std::size_t t = 1; t < shares; ++t) {
-      const NodePool::Use use(drivers[t]->search().pool());
-      const std::int32_t visits = drivers[t]->root()->getNumVisits();
-      const NodePool::Use useMost(drivers[most]->search().pool());
-      if (visits > drivers[most]->root()->getNumVisits()) most = t;
-    }
-    const NodePool::Use use(drivers[most]->search().pool());
-    Node::Children children = drivers[most]->root()->getChildren();
-    std::vector<const Node*> order(children.begin(), children.end());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Node* a, const Node* b) { return a->getNumVisits() > b->getNumVisits(); });
-    for (std::size_t i = 0; i < order.size(); ++i) rank[static_cast<std::size_t>(order[i]->getMoveCode())] = static_cast<int>(i);
-  }
   for (std::size_t t = 0; t < shares; ++t) {
     SearchDriver& d = *drivers[t];
     const NodePool::Use use(d.search().pool());
     Node::Children children = d.root()->getChildren();
-    std::sort(children.begin(), children.end(), [&rank](const Node* a, const Node* b) {
-      return rank[static_cast<std::size_t>(a->getMoveCode())] < rank[static_cast<std::size_t>(b->getMoveCode())];
-    });
+    // Every tree has the same moves in the same order: share t is every
+    // shares-th from t, by move code.
+    std::sort(children.begin(), children.end(),
+              [](const Node* a, const Node* b) { return a->getMoveCode() < b->getMoveCode(); });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
       if (i % shares == t) children[kept++] = children[i];

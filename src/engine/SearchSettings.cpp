@@ -100,10 +100,9 @@ const std::vector<Setting>& table() {
       {"threads", "a whole number from 1 to 64", "searches of one move at once, each on its own tree and core", 1,
        false, 64, true, [](SearchSettings& s, double v) { s.threads = static_cast<int>(v); },
        [](const SearchSettings& s) -> double { return s.threads; }, {}, {}},
-      {"root_split", "0, 1 or 2",
-       "with threads, each thread searches its own share of the root's moves (2: dealt by their visits)", 0, false,
-       2, true, [](SearchSettings& s, double v) { s.rootSplit = static_cast<int>(v); },
-       [](const SearchSettings& s) -> double { return s.rootSplit; }, {}, {}},
+      {"root_split", "0 or 1", "with threads, each thread searches its own share of the root's moves", 0, false,
+       1, true, [](SearchSettings& s, double v) { s.rootSplit = v != 0; },
+       [](const SearchSettings& s) -> double { return s.rootSplit ? 1 : 0; }, {}, {}},
   };
   return rows;
 }

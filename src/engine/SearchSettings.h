@@ -60,11 +60,8 @@ struct SearchSettings {
   // by one thread with that thread's whole time; the move is then the best
   // of the threads' most visited moves by their value (root_split). Off,
   // the trees search every move and their visits are summed by move; that
-  // measured no gain over one thread, the split about +43 Elo. 1 deals
-  // the moves out by move code, 2 by their visits in the tree that has the
-  // most at the root (the one reused from the last turn), so that the
-  // leading moves go to different threads.
-  int rootSplit = 1;
+  // measured no gain over one thread, the split about +56 Elo.
+  bool rootSplit = true;
 };
 
 // The own visits at which a node with more children than priorWide gets its

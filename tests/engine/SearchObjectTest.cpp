@@ -92,7 +92,7 @@ TEST(SearchObject, TheDriverInSlicesGrowsTheTreeOfOneWholeRun) {
 // Every thread's search at a zero thinking time runs exactly its minimal
 // iterations in each phase, so the move and counts repeat from the seeds.
 TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
-  const auto game = [](int threads, int split = 0) {
+  const auto game = [](int threads, bool split = false) {
     SearchSettings settings;
     settings.rootSplit = split;
     Search search(settings, 300000, 31);
@@ -111,8 +111,7 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
                 static_cast<std::int32_t>(report.iterations));
       // Split, the move may come from the other tree: this one then holds
       // it as a leaf with that tree's figures.
-      EXPECT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
-      if (now->getNumChildren() != 1u) break;
+      ASSERT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
       EXPECT_EQ(now->getChild(0)->getMoveCode(), 9 * move.global + move.local);
       EXPECT_GT(now->getChild(0)->getNumVisits(), 0);
       if (split && now->getChild(0)->hasNoChildren()) ++adopted;
@@ -123,18 +122,14 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
     // Pondering on every tree stops when the input comes.
     int looks = 3;
     EXPECT_GT(parallel.searchUntilInput(now, [&looks] { return --looks < 0; }), 0u);
-    if (split != 0) {
-      EXPECT_GT(adopted, 0) << "no move came from the other tree";
-    }
+    if (split) EXPECT_GT(adopted, 0) << "no move came from the other tree";
     return moves;
   };
   const std::string two = game(2);
   EXPECT_EQ(game(2), two);
   EXPECT_NE(game(1), "");
-  for (const int split : {1, 2}) {
-    const std::string moves = game(2, split);
-    EXPECT_EQ(game(2, split), moves) << "root_split=" << split;
-  }
+  const std::string split = game(2, true);
+  EXPECT_EQ(game(2, true), split);
 }
 
 }  // namespace
