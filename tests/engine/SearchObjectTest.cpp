@@ -111,7 +111,8 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
                 static_cast<std::int32_t>(report.iterations));
       // Split, the move may come from the other tree: this one then holds
       // it as a leaf with that tree's figures.
-      ASSERT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
+      EXPECT_EQ(now->getNumChildren(), 1u) << "pruned to the move all threads chose";
+      if (now->getNumChildren() != 1u) break;
       EXPECT_EQ(now->getChild(0)->getMoveCode(), 9 * move.global + move.local);
       EXPECT_GT(now->getChild(0)->getNumVisits(), 0);
       if (split && now->getChild(0)->hasNoChildren()) ++adopted;
@@ -122,7 +123,9 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
     // Pondering on every tree stops when the input comes.
     int looks = 3;
     EXPECT_GT(parallel.searchUntilInput(now, [&looks] { return --looks < 0; }), 0u);
-    if (split) EXPECT_GT(adopted, 0) << "no move came from the other tree";
+    if (split) {
+      EXPECT_GT(adopted, 0) << "no move came from the other tree";
+    }
     return moves;
   };
   const std::string two = game(2);
