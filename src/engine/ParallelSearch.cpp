@@ -27,6 +27,15 @@ double valueOf(const Node& child, const uct::Policy& policy) {
              : -1.0;
 }
 
+// root's child reached by the move with this code, if root has it.
+const Node* childWithMove(const Node* root, int code) {
+  for (std::size_t c = 0; c < root->getNumChildren(); ++c)
+    if (const Node* child = root->getChild(c); child != nullptr && child->getMoveCode() == code) return child;
+  return nullptr;
+}
+
+int codeOf(const Move& move) { return 9 * move.global + move.local; }
+
 }  // namespace
 
 bool ParallelSearch::splitRoots(std::vector<std::unique_ptr<SearchDriver>>& drivers) {
@@ -65,14 +74,9 @@ Move ParallelSearch::bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& dr
   double bestValue = -2.0;
   for (auto& d : drivers) {
     const NodePool::Use use(d->search().pool());
-    const Node* mostVisited = nullptr;
-    const Node* r = d->root();
-    for (std::size_t c = 0; c < r->getNumChildren(); ++c) {
-      const Node* child = r->getChild(c);
-      if (child != nullptr && (mostVisited == nullptr || child->getNumVisits() > mostVisited->getNumVisits()))
-        mostVisited = child;
-    }
-    if (mostVisited == nullptr) continue;
+    const Move choice = d->broadChoice();
+    if (choice.global < 0) continue;
+    const Node* mostVisited = childWithMove(d->root(), codeOf(choice));
     // A proven win is taken at once, a proven loss only when all are.
     double value = valueOf(*mostVisited, main_.settings.policy);
     if (mostVisited->getProof() == uct::Proof::moverWins) value = 2.0;
@@ -83,6 +87,24 @@ Move ParallelSearch::bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& dr
     }
   }
   return best;
+}
+
+Move ParallelSearch::mostVisitedOverall(std::vector<std::unique_ptr<SearchDriver>>& drivers) const {
+  std::array<std::int64_t, 81> visits{};
+  for (auto& d : drivers) {
+    const NodePool::Use use(d->search().pool());
+    const Node* r = d->root();
+    for (std::size_t c = 0; c < r->getNumChildren(); ++c)
+      if (const Node* child = r->getChild(c)) visits[static_cast<std::size_t>(child->getMoveCode())] += child->getNumVisits();
+  }
+  Move keep = drivers[0]->broadChoice();
+  std::int64_t most = keep.global >= 0 ? visits[static_cast<std::size_t>(9 * keep.global + keep.local)] : -1;
+  for (int code = 0; code < 81; ++code)
+    if (visits[static_cast<std::size_t>(code)] > most) {
+      most = visits[static_cast<std::size_t>(code)];
+      keep = Move(code / 9, code % 9);
+    }
+  return keep;
 }
 
 struct ParallelSearch::Helper {
@@ -174,21 +196,7 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
     while (!drivers[i]->step()) {
     }
   });
-  std::array<std::int64_t, 81> visits{};
-  for (auto& d : drivers) {
-    const NodePool::Use use(d->search().pool());
-    const Node* r = d->root();
-    for (std::size_t c = 0; c < r->getNumChildren(); ++c)
-      if (const Node* child = r->getChild(c)) visits[static_cast<std::size_t>(child->getMoveCode())] += child->getNumVisits();
-  }
-  Move keep = drivers[0]->broadChoice();
-  std::int64_t most = keep.global >= 0 ? visits[static_cast<std::size_t>(9 * keep.global + keep.local)] : -1;
-  for (int code = 0; code < 81; ++code)
-    if (visits[static_cast<std::size_t>(code)] > most) {
-      most = visits[static_cast<std::size_t>(code)];
-      keep = Move(code / 9, code % 9);
-    }
-  if (split) keep = bestOfShares(drivers);
+  const Move keep = split ? bestOfShares(drivers) : mostVisitedOverall(drivers);
   for (auto& d : drivers)
     if (d->phase() == SearchDriver::Phase::broad) d->keepOnly(keep);
   onEveryThread([&](std::size_t i) {
@@ -214,15 +222,10 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
 
 void ParallelSearch::adoptChoice(std::vector<std::unique_ptr<SearchDriver>>& drivers, Node* root, const Move& keep,
                                  Disposal pruned) {
-  const int code = 9 * keep.global + keep.local;
-  const auto childOf = [code](const Node* r) -> const Node* {
-    for (std::size_t c = 0; c < r->getNumChildren(); ++c)
-      if (const Node* child = r->getChild(c); child != nullptr && child->getMoveCode() == code) return child;
-    return nullptr;
-  };
+  const int code = codeOf(keep);
   {
     const NodePool::Use use(main_.pool());
-    if (childOf(root) != nullptr) return;
+    if (childWithMove(root, code) != nullptr) return;
   }
   // The move is another thread's: the caller's tree takes it as a leaf
   // with that thread's figures, so that what the caller reports of the
@@ -231,7 +234,7 @@ void ParallelSearch::adoptChoice(std::vector<std::unique_ptr<SearchDriver>>& dri
   uct::Proof proof = uct::Proof::none;
   for (std::size_t t = 1; t < drivers.size(); ++t) {
     const NodePool::Use use(drivers[t]->search().pool());
-    if (const Node* child = childOf(drivers[t]->root())) {
+    if (const Node* child = childWithMove(drivers[t]->root(), code)) {
       visits = child->getNumVisits();
       wins = child->getNumWins();
       ties = child->getNumTies();

@@ -56,6 +56,9 @@ class ParallelSearch {
   // than there are trees. After the broad phase, the best of the trees' most
   // visited moves by value.
   bool splitRoots(std::vector<std::unique_ptr<SearchDriver>>& drivers);
+  // Without the split: the move with the most root visits summed over all
+  // trees, the caller's own choice where counts are equal.
+  Move mostVisitedOverall(std::vector<std::unique_ptr<SearchDriver>>& drivers) const;
   Move bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& drivers) const;
   // After a split search: when keep is another tree's move, root's tree
   // keeps only keep, as a leaf with the figures of the tree that has it.
