@@ -1,5 +1,6 @@
 // Every front end reads the one table of search settings: each takes every
-// setting, and refuses a bad name or value with the table's message.
+// setting, and refuses a bad name or value with the table's message; each
+// answers --help.
 
 #include <gtest/gtest.h>
 
@@ -57,3 +58,20 @@ TEST(SettingsProgram, EveryFrontEndRefusesABadSettingByName) {
 }
 
 }  // namespace
+
+// Asking for help is not a mistake: the usage goes to standard output with
+// status 0, for every program that takes options.
+TEST(SettingsProgram, HelpIsAnsweredWithSuccess) {
+  for (const auto& [variable, name] : std::vector<std::pair<const char*, std::string>>{
+           {"UTTT_BINARY", "uttt"},
+           {"UTTT_BOT_BINARY", "uttt_bot"},
+           {"UTTT_MATCH_BINARY", "uttt_match"},
+           {"UTTT_DATAGEN_BINARY", "uttt_datagen"},
+           {"UTTT_TRAIN_BINARY", "uttt_train"}}) {
+    SCOPED_TRACE(name);
+    const SessionResult r = run(variable, {name, "--help"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.out.find(name), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+}

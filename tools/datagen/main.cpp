@@ -47,16 +47,22 @@ struct Options {
   std::string out;
 };
 
-[[noreturn]] void usage(const char* problem) {
-  std::fprintf(stderr,
-               "uttt_datagen: %s\n"
+const char* const kUsage =
                "usage: uttt_datagen --games N --out FILE [--range FIRST-END | --shard I/K] [--workers W]\n"
                "       [--seed S] [--pool NODES] [--opening MIN-MAX]\n"
                "       [--keep-one-in K] [--move-pool NODES] [--random-moves SHARE]\n"
                "       [--children MIN-VISITS] [--eval playout|network] [--prior VISITS]\n"
                "       [--prior-at VISITS] [--network FILE] [NAME=VALUE ...] (search settings: uttt_bot --help)\n"
-               "       uttt_datagen --merge OUT SHARD...\n",
-               problem);
+               "       uttt_datagen --merge OUT SHARD...\n";
+
+// Asked for (--help, -h): the usage on standard output, success. Otherwise
+// the problem and the usage on standard error, status 2.
+[[noreturn]] void usage(const char* problem) {
+  if (problem == nullptr) {
+    std::fputs(kUsage, stdout);
+    std::exit(0);
+  }
+  std::fprintf(stderr, "uttt_datagen: %s\n%s", problem, kUsage);
   std::exit(2);
 }
 
@@ -73,6 +79,7 @@ Options parse(int argc, char* argv[]) {
   int shards = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") usage(nullptr);
     if (flag.rfind("--", 0) != 0 && flag.find('=') != std::string::npos) {
       // A search setting of the engine that plays (the table's NAME=VALUE).
       if (const std::optional<std::string> error = applySetting(o.generator.search, flag)) usage(error->c_str());

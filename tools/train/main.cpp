@@ -43,14 +43,20 @@ struct Options {
   TrainOptions train;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "uttt_train: %s\n"
+const char* const kUsage =
                "usage: uttt_train --data FILE... --out NET [--init NET] [--epochs N] [--batch N]"
                " [--lr RATE] [--result-weight W] [--weight-decay D] [--validation SHARE] [--threads N]"
                " [--seed S] [--report HELD-OUT [--playouts N] [--report-seed S]]\n"
-               "       uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]\n",
-               problem.c_str());
+               "       uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]\n";
+
+// Asked for (--help, -h): the usage on standard output, success. Otherwise
+// the problem and the usage on standard error, status 2.
+[[noreturn]] void usage(const std::string& problem) {
+  if (problem.empty()) {
+    std::fputs(kUsage, stdout);
+    std::exit(0);
+  }
+  std::fprintf(stderr, "uttt_train: %s\n%s", problem.c_str(), kUsage);
   std::exit(2);
 }
 
@@ -66,6 +72,7 @@ Options parse(int argc, char* argv[]) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") usage("");
     if (i + 1 >= argc) usage("missing value after " + flag);
     const char* value = argv[++i];
     if (flag == "--data") {
