@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -57,6 +59,22 @@ TEST(JudgementReport, FiguresOfAnEvenVerdictAreTheHandWorkedOnes) {
   EXPECT_TRUE(hasLine(text, "  quantised  all               10      0.2500       0.2500      1.0986      1.0986")) << text;
   EXPECT_TRUE(hasLine(text, "  float      X to move          5      0.2500       0.2500      1.0986      1.0986")) << text;
   EXPECT_TRUE(hasLine(text, "  float      ply 21-40          0           -            -           -           -")) << text;
+  // One result drawn from each verdict, smoothed as one playout: a drawn
+  // outcome costs ln(2.5 / 1.5), any other ln(2.5 / 0.5), so the mean over
+  // the ten positions (every outcome a win) is one of eleven values.
+  bool sampledRow = false;
+  for (const std::string& line : lines(text)) {
+    double mseLabel = 0, mseOutcome = 0, ceLabel = 0, ceOutcome = 0;
+    if (std::sscanf(line.c_str(), "  sampled    all %*d %lf %lf %lf %lf", &mseLabel, &mseOutcome, &ceLabel,
+                    &ceOutcome) != 4)
+      continue;
+    sampledRow = true;
+    bool possible = false;
+    for (int won = 0; won <= 10; ++won)
+      possible |= std::abs(ceOutcome - (won * std::log(2.5 / 1.5) + (10 - won) * std::log(2.5 / 0.5)) / 10) < 1e-4;
+    EXPECT_TRUE(possible) << line;
+  }
+  EXPECT_TRUE(sampledRow) << text;
   EXPECT_TRUE(hasLine(text, "quantisation: |float - quantised| expected score: mean 0.0000, max 0.0000; "
                             "most likely result differs on 0 of 10 positions"))
       << text;
@@ -75,7 +93,8 @@ TEST(JudgementReport, TheSameInputsGiveTheSameTextAndTheSeedMovesOnlyThePlayouts
   EXPECT_NE(reseeded, text);
   // Every line but the playouts' rows and the calibration rows stays.
   for (const std::string& line : lines(text)) {
-    if (line.find("playouts") == std::string::npos && line.find("  0.") != 0) {
+    if (line.find("playouts") == std::string::npos && line.find("sampled") == std::string::npos &&
+        line.find("  0.") != 0) {
       EXPECT_TRUE(hasLine(reseeded, line)) << line;
     }
   }

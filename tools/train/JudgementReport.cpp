@@ -20,7 +20,7 @@ double score(const Shares& s) { return s[0] + 0.5 * s[1]; }
 
 // The position's three verdicts and two labels.
 struct Judged {
-  Shares quantised, floating, playouts, playoutsSmoothed, label, outcome;
+  Shares quantised, floating, playouts, playoutsSmoothed, sampled, sampledSmoothed, label, outcome;
   int ply = 0;
   int side = 1;
 };
@@ -107,6 +107,17 @@ std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwo
     j.floating = {f[0], f[1], f[2]};
     j.label = s.rootValue();
     j.outcome = {s.result == 1 ? 1.0 : 0.0, s.result == 0 ? 1.0 : 0.0, s.result == -1 ? 1.0 : 0.0};
+    {
+      // One result drawn from the quantised verdict, as a network leaf of
+      // the search draws it: what the search learns from one such leaf.
+      rng.reseed(mix(~options.seed, i));
+      const double u = static_cast<double>(rng.next()) * (1.0 / 4294967296.0);
+      const int k = u < j.quantised[0] ? 0 : u < j.quantised[0] + j.quantised[1] ? 1 : 2;
+      for (int r = 0; r < 3; ++r) {
+        j.sampled[r] = r == k ? 1.0 : 0.0;
+        j.sampledSmoothed[r] = (j.sampled[r] + 0.5) / 2.5;
+      }
+    }
     if (options.playouts > 0) {
       rng.reseed(mix(options.seed, i));
       Shares counts{};
@@ -161,7 +172,8 @@ std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwo
     Shares Judged::*smoothed;
   };
   std::vector<Verdict> verdicts = {{"quantised", &Judged::quantised, &Judged::quantised},
-                                   {"float", &Judged::floating, &Judged::floating}};
+                                   {"float", &Judged::floating, &Judged::floating},
+                                   {"sampled", &Judged::sampled, &Judged::sampledSmoothed}};
   if (options.playouts > 0) verdicts.push_back({"playouts", &Judged::playouts, &Judged::playoutsSmoothed});
   for (const Verdict& v : verdicts)
     for (const Group& g : groups) {

@@ -22,7 +22,9 @@ struct JudgementOptions {
 // the label (the search's root value) and the game's outcome; the mean
 // squared error of the expected score and the cross-entropy of the win,
 // draw and loss shares against both, for the quantised network, its float
-// form and the mean of the random playouts, over all positions, by ply
+// form, one result drawn from the quantised verdict (as a network leaf of
+// the search draws it; seeded like the playouts, smoothed like one playout)
+// and the mean of the random playouts, over all positions, by ply
 // (marks on the board: 0-20, 21-40, 41+) and by side to move; and the gap
 // between the float and the quantised verdicts. Playout shares enter the
 // cross-entropy as (k + 1/2) / (N + 3/2), so that an outcome no playout saw
