@@ -80,6 +80,38 @@ TEST(JudgementReport, FiguresOfAnEvenVerdictAreTheHandWorkedOnes) {
       << text;
 }
 
+// Three children of a game's position, labelled 0.9, 0.5 and 0.1 for their
+// side to move, put just before the game's next position (another child,
+// labelled 0): one run of four siblings, six pairs, which an even verdict
+// orders half right. The game's other positions follow one another and
+// are never siblings.
+TEST(JudgementReport, SiblingPairsAreFoundAndOrdered) {
+  std::vector<Sample> samples = tenPositions();
+  const Position parent = samples[4].position;
+  std::vector<Sample> children;
+  for (int q = 0; q < 9 && children.size() < 3; ++q)
+    for (int c = 0; c < 9 && children.size() < 3; ++c)
+      if (parent.isLegal(q, c)) {
+        Sample child;
+        child.position = parent;
+        child.position.play(q, c);
+        child.visits = 10;
+        child.wins = static_cast<std::uint32_t>(9 - 4 * children.size());
+        children.push_back(child);
+      }
+  ASSERT_EQ(children.size(), 3u);
+  samples.insert(samples.begin() + 5, children.begin(), children.end());
+  const FloatNetwork model = blank();
+  const auto net = std::make_unique<nnue::Network>(model.toNetwork());
+  JudgementOptions options;
+  options.playouts = 0;
+  const std::string text = judgementReport(samples, model, *net, options);
+  EXPECT_TRUE(hasLine(text, "siblings: 1 runs, 6 pairs whose labels differ by 0.05 or more")) << text;
+  EXPECT_TRUE(hasLine(text, "  ordered as the label: quantised 0.5000, sampled " +
+                                text.substr(text.find("sampled ", text.find("ordered as")) + 8, 6)))
+      << text;
+}
+
 TEST(JudgementReport, TheSameInputsGiveTheSameTextAndTheSeedMovesOnlyThePlayouts) {
   const auto net = nnue::testing::randomNetwork(5);
   const FloatNetwork model = FloatNetwork::fromNetwork(*net);

@@ -85,6 +85,60 @@ void calibration(std::string& out, const std::vector<Judged>& judged, Shares Jud
   }
 }
 
+// Whether b is a sibling of a: the same side to move, the other player's
+// marks the same, and one mark of the player who moved last in another
+// cell (the children of one searched position, as --children writes them).
+bool siblings(const Position& a, const Position& b) {
+  const int side = a.playerToMove();
+  if (b.playerToMove() != side) return false;
+  const int mover = 2 - side;  // index of the player who moved last
+  int moved = 0;
+  for (int q = 0; q < 9; ++q) {
+    if (a.marks[1 - mover][q] != b.marks[1 - mover][q]) return false;
+    moved += std::popcount(static_cast<unsigned>(a.marks[mover][q] ^ b.marks[mover][q]));
+  }
+  return moved == 2;
+}
+
+// Among runs of siblings, the pairs whose labels differ by at least
+// kClearGap, and the share of them each verdict orders as the label does
+// (an even verdict counts a half).
+constexpr double kClearGap = 0.05;
+
+void siblingOrder(std::string& out, const std::vector<Sample>& heldOut, const std::vector<Judged>& judged,
+                  bool withPlayouts) {
+  long long groups = 0, pairs = 0;
+  double agree[3] = {0, 0, 0};
+  const auto ordered = [](double x, double y, double labelGap) {
+    if (x == y) return 0.5;
+    return (x > y) == (labelGap > 0) ? 1.0 : 0.0;
+  };
+  std::size_t begin = 0;
+  while (begin < heldOut.size()) {
+    std::size_t end = begin + 1;
+    while (end < heldOut.size() && siblings(heldOut[end - 1].position, heldOut[end].position)) ++end;
+    if (end - begin >= 2) ++groups;
+    for (std::size_t i = begin; i < end; ++i)
+      for (std::size_t k = i + 1; k < end; ++k) {
+        const Judged& a = judged[i];
+        const Judged& b = judged[k];
+        const double gap = score(a.label) - score(b.label);
+        if (std::abs(gap) < kClearGap) continue;
+        ++pairs;
+        agree[0] += ordered(score(a.quantised), score(b.quantised), gap);
+        agree[1] += ordered(score(a.sampled), score(b.sampled), gap);
+        agree[2] += ordered(score(a.playouts), score(b.playouts), gap);
+      }
+    begin = end;
+  }
+  append(out, "\nsiblings: %lld runs, %lld pairs whose labels differ by %.2f or more\n", groups, pairs, kClearGap);
+  if (pairs == 0) return;
+  const double n = static_cast<double>(pairs);
+  append(out, "  ordered as the label: quantised %.4f, sampled %.4f", agree[0] / n, agree[1] / n);
+  if (withPlayouts) append(out, ", playouts %.4f", agree[2] / n);
+  out += "\n";
+}
+
 }  // namespace
 
 std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwork& floatNet,
@@ -187,6 +241,8 @@ std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwo
         append(out, "  %10.4f  %11.4f  %10.4f  %10.4f\n", e.mseLabel / e.count, e.mseOutcome / e.count,
                e.ceLabel / e.count, e.ceOutcome / e.count);
     }
+
+  siblingOrder(out, heldOut, judged, options.playouts > 0);
 
   out += "\nquantisation: |float - quantised| expected score";
   if (heldOut.empty())

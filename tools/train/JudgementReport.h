@@ -26,9 +26,14 @@ struct JudgementOptions {
 // the search draws it; seeded like the playouts, smoothed like one playout)
 // and the mean of the random playouts, over all positions, by ply
 // (marks on the board: 0-20, 21-40, 41+) and by side to move; and the gap
-// between the float and the quantised verdicts. Playout shares enter the
-// cross-entropy as (k + 1/2) / (N + 3/2), so that an outcome no playout saw
-// is not infinitely wrong; the networks' probabilities are floored at 1e-9.
+// between the float and the quantised verdicts. Before that, for runs of
+// sibling positions (the children of one searched position, as
+// uttt_datagen --children writes them: the same side to move, one mark of
+// the player who moved last in another cell), the share of pairs whose
+// labels differ by 0.05 or more that each verdict puts in the same order.
+// Playout shares enter the cross-entropy as (k + 1/2) / (N + 3/2), so that
+// an outcome no playout saw is not infinitely wrong; the networks'
+// probabilities are floored at 1e-9.
 // The same samples, networks and options give the same text.
 std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwork& floatNet,
                             const nnue::Network& quantised, const JudgementOptions& options);
