@@ -145,6 +145,7 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
         search.pool().setCapacity(keep ? options.poolNodes : movePool);
         std::vector<Sample>* children = keep && options.childMinVisits > 0 ? &out : nullptr;
         code = searchMove(search, moves, sample, options.childMinVisits, children);
+        if (keep && options.onKept) options.onKept(moves, code, sample);
       }
       if (keep) out.push_back(sample);
       if (random) code = randomMove(pos, draw);

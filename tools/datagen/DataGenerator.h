@@ -37,6 +37,10 @@ struct GeneratorOptions {
   // the network's games make the next generation's data). Its threads are
   // not used: each worker thread plays games of its own.
   SearchSettings search;
+  // Called for every kept position once its search is done, with the moves
+  // from the initial position to it, the searched move's code and the
+  // sample (its result not yet known): for tools that study the labels.
+  std::function<void(const std::vector<int>& moves, int searchedMove, const Sample& sample)> onKept;
 };
 
 // Plays games number first, first + step, first + 2 * step, ... below end

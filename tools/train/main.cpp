@@ -6,6 +6,7 @@
 //              [--validation SHARE] [--threads N] [--seed S]
 //              [--report HELD-OUT [--playouts N] [--report-seed S]]
 //   uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]
+//   uttt_train --convergence GAMES [--seed S] [--label-pool NODES] [--iterations N,N,...]
 //
 // One line per epoch on standard error: the training loss, the held-out
 // samples' loss in floating point and quantised, and the epoch's time. The
@@ -16,7 +17,13 @@
 // trained float network and its quantised form; with --net instead, of the
 // weights file NET, whose float form is then its weights read back, so that
 // only the rounding of the activations shows as quantisation.
+//
+// --convergence plays GAMES games as uttt_datagen does with the bot's
+// settings, searches a quarter of their positions deeply (--label-pool
+// nodes, default 600000) and prints how close short searches of each kind
+// come to those searches (see SearchConvergence.h).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "JudgementReport.h"
+#include "SearchConvergence.h"
 #include "Trainer.h"
 #include "WeightsFile.h"
 
@@ -41,13 +49,19 @@ struct Options {
   std::string net;
   JudgementOptions judgement;
   TrainOptions train;
+  // --convergence: games to play, the deep searches' pool, the short
+  // searches' iteration counts.
+  int convergenceGames = 0;
+  std::uint64_t labelPool = 600000;
+  std::vector<std::uint64_t> iterations = {64, 512, 4096};
 };
 
 const char* const kUsage =
                "usage: uttt_train --data FILE... --out NET [--init NET] [--epochs N] [--batch N]"
                " [--lr RATE] [--result-weight W] [--weight-decay D] [--validation SHARE] [--threads N]"
                " [--seed S] [--report HELD-OUT [--playouts N] [--report-seed S]]\n"
-               "       uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]\n";
+               "       uttt_train --report HELD-OUT --net NET [--playouts N] [--report-seed S]\n"
+               "       uttt_train --convergence GAMES [--seed S] [--label-pool NODES] [--iterations N,N,...]\n";
 
 // Asked for (--help, -h): the usage on standard output, success. Otherwise
 // the problem and the usage on standard error, status 2.
@@ -93,7 +107,25 @@ Options parse(int argc, char* argv[]) {
     else if (flag == "--weight-decay") o.train.weightDecay = real(value, 0.0, 1.0, flag);
     else if (flag == "--threads") o.train.threads = static_cast<int>(real(value, 1, 64, flag));
     else if (flag == "--seed") o.train.seed = static_cast<std::uint64_t>(real(value, 0, 1e15, flag));
+    else if (flag == "--convergence") o.convergenceGames = static_cast<int>(real(value, 1, 1e6, flag));
+    else if (flag == "--label-pool") o.labelPool = static_cast<std::uint64_t>(real(value, 1000, 1 << 26, flag));
+    else if (flag == "--iterations") {
+      o.iterations.clear();
+      std::string list = value;
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, comma - at);
+        const std::uint64_t n = static_cast<std::uint64_t>(real(item.c_str(), 1, 1e7, flag));
+        if (!o.iterations.empty() && n <= o.iterations.back()) usage("--iterations wants rising counts");
+        o.iterations.push_back(n);
+        at = comma + 1;
+      }
+    }
     else usage("unknown option " + flag);
+  }
+  if (o.convergenceGames > 0) {
+    if (!o.data.empty() || !o.out.empty() || !o.report.empty()) usage("--convergence goes without --data, --out and --report");
+    return o;
   }
   if (!o.net.empty()) {
     if (o.report.empty() || !o.data.empty() || !o.out.empty()) usage("--net goes with --report alone, without --data and --out");
@@ -116,6 +148,22 @@ void report(const std::string& path, const FloatNetwork& model, const nnue::Netw
 int main(int argc, char* argv[]) {
   const Options o = parse(argc, argv);
   try {
+    if (o.convergenceGames > 0) {
+      ConvergenceOptions options;
+      options.games = o.convergenceGames;
+      options.iterations = o.iterations;
+      options.variants = standardVariants();
+      // The games and their deep searches as uttt_datagen plays them with
+      // the bot's settings: a quarter of the positions kept.
+      options.generator.seed = o.train.seed;
+      options.generator.search = strongSettings();
+      options.generator.poolNodes = o.labelPool;
+      options.generator.movePoolNodes = 20000;
+      options.generator.keepOneIn = 4;
+      const std::string text = searchConvergence(options);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
     if (!o.net.empty()) {
       const std::unique_ptr<nnue::Network> net = nnue::loadNetworkFile(o.net);
       report(o.report, FloatNetwork::fromNetwork(*net), *net, o.judgement);
