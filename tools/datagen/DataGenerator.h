@@ -40,6 +40,8 @@ struct GeneratorOptions {
   // Called for every kept position once its search is done, with the moves
   // from the initial position to it, the searched move's code and the
   // sample (its result not yet known): for tools that study the labels.
+  // It runs on the thread that plays the game, so with several workers it
+  // must look after its own state.
   std::function<void(const std::vector<int>& moves, int searchedMove, const Sample& sample)> onKept;
 };
 
