@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,10 @@ GameReport playOne() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << "usage: uttt_soak [games] [pool nodes > 81] [margin MiB]" << std::endl;
+    return 0;
+  }
   Options options;
   if (!parseOptions(argc, argv, options)) {
     std::cerr << "usage: uttt_soak [games] [pool nodes > 81] [margin MiB]" << std::endl;

@@ -67,7 +67,8 @@ TEST(SettingsProgram, HelpIsAnsweredWithSuccess) {
            {"UTTT_BOT_BINARY", "uttt_bot"},
            {"UTTT_MATCH_BINARY", "uttt_match"},
            {"UTTT_DATAGEN_BINARY", "uttt_datagen"},
-           {"UTTT_TRAIN_BINARY", "uttt_train"}}) {
+           {"UTTT_TRAIN_BINARY", "uttt_train"},
+           {"UTTT_RANDOM_BOT_BINARY", "uttt_random_bot"}}) {
     SCOPED_TRACE(name);
     const SessionResult r = run(variable, {name, "--help"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;

@@ -25,6 +25,10 @@ bool readLineInts(std::span<int> values) {
 
 int main(int argc, char* argv[]) {
   std::uint32_t seed = 1;
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << "usage: uttt_random_bot [SEED]" << std::endl;
+    return 0;
+  }
   if (argc > 1) {
     const std::string_view text = argv[1];
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
