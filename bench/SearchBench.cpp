@@ -4,7 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "BenchSupport.h"
+#include "SearchSettings.h"
 
 namespace {
 
@@ -34,32 +38,49 @@ void runSelects(benchmark::State& state, int openingMoves) {
 void BM_SelectInitial(benchmark::State& state) { runSelects(state, 0); }
 void BM_SelectMidGame(benchmark::State& state) { runSelects(state, bench::kMidGameMoves); }
 
-// The network's priors as the bot plays them, for the scope's lifetime:
-// their cost is the verdicts on every child of each node that reaches its
-// threshold. The search's own prior settings come back afterwards.
-class BotPriors {
+// The console search's settings as change makes them, for the scope's
+// lifetime; they come back afterwards.
+class ScopedSettings {
  public:
-  BotPriors() : settings_(consoleSearch().settings) {
-    const SearchSettings strong = strongSettings();
-    SearchSettings& s = consoleSearch().settings;
-    s.priorVisits = strong.priorVisits;
-    s.priorAt = strong.priorAt;
-    s.priorWide = strong.priorWide;
+  explicit ScopedSettings(const std::function<void(SearchSettings&)>& change) : settings_(consoleSearch().settings) {
+    change(consoleSearch().settings);
   }
-  ~BotPriors() { consoleSearch().settings = settings_; }
-  BotPriors(const BotPriors&) = delete;
-  BotPriors& operator=(const BotPriors&) = delete;
+  ~ScopedSettings() { consoleSearch().settings = settings_; }
+  ScopedSettings(const ScopedSettings&) = delete;
+  ScopedSettings& operator=(const ScopedSettings&) = delete;
 
  private:
   SearchSettings settings_;
 };
 
+// The network's priors as the bot plays them: their cost is the verdicts on
+// every child of each node that reaches its threshold.
+ScopedSettings botPriors() {
+  return ScopedSettings([](SearchSettings& s) {
+    const SearchSettings strong = strongSettings();
+    s.priorVisits = strong.priorVisits;
+    s.priorAt = strong.priorAt;
+    s.priorWide = strong.priorWide;
+  });
+}
+
 void withPriors(benchmark::State& state, int openingMoves) {
-  const BotPriors priors;
+  const ScopedSettings priors = botPriors();
   runSelects(state, openingMoves);
 }
 void BM_SelectInitialWithPriors(benchmark::State& state) { withPriors(state, 0); }
 void BM_SelectMidGameWithPriors(benchmark::State& state) { withPriors(state, bench::kMidGameMoves); }
+
+// The network valuing every child as it is made, no playouts: each select
+// expands one node and asks a verdict per child.
+void valued(benchmark::State& state, int openingMoves) {
+  const ScopedSettings shape([](SearchSettings& s) {
+    if (applySetting(s, "value_children=1")) std::abort();
+  });
+  runSelects(state, openingMoves);
+}
+void BM_SelectInitialValued(benchmark::State& state) { valued(state, 0); }
+void BM_SelectMidGameValued(benchmark::State& state) { valued(state, bench::kMidGameMoves); }
 
 // Whole seeded self-play games as the bot plays them, with the priors: a
 // fixed number of selects a move on the tree kept from the move before, the
@@ -69,7 +90,7 @@ void BM_SelectMidGameWithPriors(benchmark::State& state) { withPriors(state, ben
 void BM_SelfPlayWithPriors(benchmark::State& state) {
   const auto perMove = static_cast<std::int64_t>(state.range(0));
   Search& search = consoleSearch();
-  const BotPriors priors;
+  const ScopedSettings priors = botPriors();
   NodePool::setMaxSize(kPoolNodes);
   std::int64_t selects = 0;
   for (auto _ : state) {
@@ -105,5 +126,7 @@ BENCHMARK(BM_SelectInitial)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillis
 BENCHMARK(BM_SelectMidGame)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SelectInitialWithPriors)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SelectMidGameWithPriors)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SelectInitialValued)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SelectMidGameValued)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // 2^17 selects a move: about what a tenth of a second gives the bot.
 BENCHMARK(BM_SelfPlayWithPriors)->Arg(1 << 17)->Unit(benchmark::kMillisecond)->Iterations(1);

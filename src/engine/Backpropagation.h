@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LeafShares.h"
 #include "Node.h"
 #include "Search.h"
 
@@ -9,6 +10,15 @@
 // a win). Above the root of a running SearchScope the results wait for the
 // scope's end.
 void backpropogate(Search& search, Node* node, int result);
+// The same for a verdict in shares (a network leaf's): every node gets a
+// visit, the share won by the player who made its move and the tied share.
+// The counters count the verdict's largest share as the result.
+void backpropogate(Search& search, Node* node, const LeafShares& shares);
+// The published shape's back-propagation: node's value for its mover
+// (expected score, a tie half a win) goes up as wins of the tree's unit, and
+// each parent's best reply (Node::getMinimax) follows its children's; before
+// is node's value before this iteration set it (negative: none).
+void backpropagateValue(Search& search, Node* node, float value, float before);
 
 // While a SearchScope lives, back-propagation stops at its root and keeps the
 // results for the positions above it (the earlier positions of the game),

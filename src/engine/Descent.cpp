@@ -7,6 +7,7 @@
 #include "Priors.h"
 #include "Selection.h"
 #include "Solver.h"
+#include "ValuedChildren.h"
 
 namespace {
 
@@ -55,11 +56,12 @@ void withEvaluator(Search& search, const Position& start, Work&& work) {
   if (settings.evaluation == LeafEvaluation::network) {
     NetworkLeaf& leaf = search.networkLeaf();
     if (settings.networkShare >= 1.0) {
-      NetworkEvaluator eval{leaf, search.playout};
+      NetworkEvaluator eval{leaf, search.playout, settings.policy.resultUnit};
       work(eval);
     } else {
       const double share = settings.networkShare > 0.0 ? settings.networkShare : 0.0;
-      MixedEvaluator eval{leaf, search.playout, static_cast<std::uint64_t>(share * 4294967296.0)};
+      MixedEvaluator eval{leaf, search.playout, static_cast<std::uint64_t>(share * 4294967296.0),
+                          settings.policy.resultUnit};
       work(eval);
     }
   } else {
@@ -72,11 +74,19 @@ void withEvaluator(Search& search, const Position& start, Work&& work) {
 
 void select(Search& search, Node* root) {
   const Position pos = root->position();
+  if (search.settings.valueChildren) {
+    selectValued(search, root, pos);
+    return;
+  }
   withEvaluator(search, pos, [&](auto& eval) { selectWith(search, root, pos, eval); });
 }
 
 void expand(Search& search, Node* node) {
   if (!node->hasNoChildren()) return;
   const Position pos = node->position();
+  if (search.settings.valueChildren) {
+    expandValuedAlone(search, node, pos);
+    return;
+  }
   withEvaluator(search, pos, [&](auto& eval) { expandAt(search, node, pos, eval); });
 }

@@ -2,12 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "Backpropagation.h"
 #include "Descent.h"
 #include "NodePool.h"
 #include "WinFinder.h"
+
+namespace {
+
+// Iterations a tree's counts have room for: every result of a search
+// reaches its root, whose raw counts (visits times the unit, and the priors
+// a child gets on top of its own) must stay within 32 bits. (The positions
+// above the root keep what fits; see flushAboveRoot.)
+std::uint64_t countRoom(const Search& search, const Node* root) {
+  const std::int64_t limit = std::numeric_limits<std::int32_t>::max() / search.settings.policy.resultUnit -
+                             search.settings.priorVisits - 65536;
+  const std::int64_t used = root->getNumVisits();
+  return limit > used ? static_cast<std::uint64_t>(limit - used) : 0;
+}
+
+}  // namespace
 
 SearchDriver::SearchDriver(Search& search, Node* root, SearchLimits limits)
     : search_(search), root_(root), limits_(std::move(limits)) {
@@ -20,6 +36,7 @@ SearchDriver::SearchDriver(Search& search, Node* root, SearchLimits limits)
     }
   }
   search_.counters = SearchCounters{};
+  countRoom_ = countRoom(search_, root_);
   start_ = Clock::now();
   const double budget = limits_.seconds > 0 ? limits_.seconds : 0.0;
   phaseEnd_ = deadlineAfter(limits_.chooseMove ? budget * search_.settings.firstSearchShare : budget);
@@ -55,6 +72,10 @@ bool SearchDriver::step(Clock::time_point sliceEnd) {
         break;
       }
       continue;
+    }
+    if (iterations_ >= countRoom_) {
+      over = true;
+      break;
     }
     select(search_, root_);
     ++phaseIterations_;
@@ -140,7 +161,7 @@ Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
   const int n = static_cast<int>(children.size());
   for (int i = 0; i < n; ++i) {
     const Node* child = children[i];
-    winsSum += static_cast<double>(child->getNumWins());
+    winsSum += static_cast<double>(child->getNumWins()) * search.settings.policy.perCount;
     if (child->getNumVisits() > bestVisits) {
       bestIndex = i;
       bestVisits = child->getNumVisits();

@@ -61,7 +61,8 @@ class SearchDriver {
   SearchDriver(Search& search, Node* root, SearchLimits limits);
 
   // Runs iterations of the current phase until it ends (its deadline, the
-  // stop rule, or a full pool with nothing left to reclaim) or until
+  // stop rule, a full pool with nothing left to reclaim, or counts about to
+  // outgrow 32 bits at the tree's top) or until
   // sliceEnd has passed (looked at with the clock). Returns true when the
   // phase has ended.
   bool step(Clock::time_point sliceEnd = Clock::time_point::max());
@@ -103,6 +104,8 @@ class SearchDriver {
   Clock::time_point phaseEnd_;
   std::uint64_t phaseIterations_ = 0;
   std::uint64_t iterations_ = 0;
+  // Iterations the tree's counts still had room for at the start.
+  std::uint64_t countRoom_ = 0;
   bool poolFull_ = false;
   bool pruned_ = false;
   std::uint64_t freeAfterPruning_ = 0;

@@ -24,6 +24,11 @@ enum class LeafEvaluation {
 // applySetting; every front end reads its NAME=VALUE pairs through it. The
 // defaults are the plain search of the console game; strongSettings() is
 // the arena bot's.
+// Raw counts per result when network leaves add their shares: a share is
+// kept to 1/64 of a result, and a tree's counts stay within 32 bits up to
+// 33 million visits (the driver stops a search before that).
+inline constexpr std::int32_t kShareUnit = 64;
+
 struct SearchSettings {
   // The selection score (exploration, tie_value, unvisited, solver).
   uct::Policy policy;
@@ -35,6 +40,10 @@ struct SearchSettings {
   // it judges, the others getting a random playout (mix).
   LeafEvaluation evaluation = LeafEvaluation::playout;
   double networkShare = 1.0;
+  // Sets evaluation and the tree's unit of results that goes with it
+  // (policy.resultUnit): kShareUnit with the network, whose leaves add
+  // fractions of a result, 1 with playouts alone.
+  void setEvaluation(LeafEvaluation e);
   // Network priors, with any leaf evaluation: when a node's own visits reach
   // priorAt, each of its children not yet decided gets priorVisits results
   // in the proportions of the network's verdict on it (prior, prior_at). 0
@@ -50,6 +59,15 @@ struct SearchSettings {
   // The temperature of the network's verdict (prior_temp; see
   // nnue::Evaluation::probabilities): above 1 evens the proportions out.
   double priorTemperature = 1.0;
+  // The published shape (value_children): a node's children are valued by
+  // the network as it gets them, there are no playouts, and each node keeps
+  // one minus its best child's value as its best reply (see policy.minimax
+  // for its share in selection). Implies the network's unit of results.
+  bool valueChildren = false;
+  // What value_children=1 sets with it, as matches chose them.
+  static constexpr double kValuedMinimax = 0.6;
+  static constexpr double kValuedExploration = 0.2;
+  static constexpr double kValuedWideExploration = 0.25;
   // The network of leaves and priors (net=FILE); null: the built-in one.
   std::shared_ptr<const nnue::Network> network;
   // Searches of one move run at once, each on a tree and a pool of its own

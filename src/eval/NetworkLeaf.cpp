@@ -1,5 +1,8 @@
 #include "NetworkLeaf.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 bool samePosition(const Position& a, const Position& b) {
@@ -33,6 +36,18 @@ void NetworkLeaf::beginChildren(const Position& node) {
 nnue::Evaluation NetworkLeaf::childVerdict(const Position& child, int quadrant, int cell) {
   node_.updateByMoveInto(leaf_, net_, nodePosition_, child, quadrant, cell);
   return nnue::evaluate(net_, leaf_, child.playerToMove());
+}
+
+LeafShares NetworkLeaf::shares(const Position& leaf, std::int32_t unit) {
+  const std::array<double, nnue::kOutputs> p = verdict(leaf).probabilities();
+  const auto win = static_cast<std::int32_t>(std::lround(unit * p[nnue::kWin]));
+  const auto draw = std::min(unit - win, static_cast<std::int32_t>(std::lround(unit * p[nnue::kDraw])));
+  const std::int32_t loss = unit - win - draw;
+  LeafShares s;
+  s.ties = draw;
+  (leaf.playerToMove() == 1 ? s.p1 : s.p2) = win;
+  (leaf.playerToMove() == 1 ? s.p2 : s.p1) = loss;
+  return s;
 }
 
 int NetworkLeaf::evaluate(const Position& leaf, Random& rng) {

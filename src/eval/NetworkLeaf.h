@@ -2,6 +2,7 @@
 
 #include "Accumulator.h"
 #include "Evaluate.h"
+#include "LeafShares.h"
 #include "Network.h"
 #include "Position.h"
 #include "Random.h"
@@ -29,6 +30,9 @@ class NetworkLeaf {
   // begin, drawn from the network's probabilities: 1 or 2 the winner, -1 a
   // tie. Expects an unfinished game.
   int evaluate(const Position& leaf, Random& rng);
+  // The network's verdict on leaf as shares of unit raw counts (rounded to
+  // the nearest count, the loss taking what the win and draw leave).
+  LeafShares shares(const Position& leaf, std::int32_t unit);
   // The network's verdict on leaf that evaluate samples from: the same
   // logits as an accumulator summed afresh for leaf gives.
   nnue::Evaluation verdict(const Position& leaf);

@@ -115,7 +115,7 @@ TEST(NetworkLeaf, ANetworkSearchPlaysLegalMovesAndCountsEveryResult) {
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
   consoleSearch().expansion.reseed(4);
   Search search(SearchSettings(), NodePool::current(), 4u);
-  search.settings.evaluation = LeafEvaluation::network;
+  search.settings.setEvaluation(LeafEvaluation::network);
   auto top = std::make_unique<Node>();
   Node* at = top.get();
   NodePool::setMaxSize(NodePool::maxSize() - NodePool::size() + 20000);
@@ -144,7 +144,7 @@ TEST(NetworkLeaf, TheMixSharesLeavesBetweenNetworkAndPlayouts) {
   const auto tieShare = [&](double share) {
     consoleSearch().expansion.reseed(6);
     Search search(SearchSettings(), NodePool::current(), 6u);
-    search.settings.evaluation = LeafEvaluation::network;
+    search.settings.setEvaluation(LeafEvaluation::network);
     search.settings.network = drawish;
     search.settings.networkShare = share;
     auto top = std::make_unique<Node>();

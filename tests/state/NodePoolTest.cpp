@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -132,6 +133,51 @@ TEST_F(NodePoolTest, PrintTraceListsMovesAsDigitPairs) {
   EXPECT_EQ(full.str(), "40 04 45 54 48 81");
   EXPECT_EQ(part.str(), "40 04 45");
   delete root;
+}
+
+}  // namespace
+
+namespace {
+
+// A pool that keeps values: nodes alive when it starts have none, a node
+// made afterwards has none until set, a value stays with its node while
+// siblings come and go, and a pool that keeps none reads none and holds no
+// array. Values live beside the nodes, which stay 24 bytes.
+TEST(NodePoolValues, KeptBesideTheNodesFromTheirMakingOn) {
+  static_assert(sizeof(Node) == 24);
+  NodePool plain(1000);
+  {
+    const NodePool::Use use(plain);
+    auto top = std::make_unique<Node>();
+    EXPECT_EQ(top->getMinimax(), -1.0f);
+    EXPECT_EQ(NodePool::values_, nullptr);
+  }
+  NodePool pool(1000);
+  const NodePool::Use use(pool);
+  auto before = std::make_unique<Node>();
+  pool.keepValues();
+  ASSERT_NE(NodePool::values_, nullptr);
+  EXPECT_EQ(before->getMinimax(), -1.0f) << "a node made before values were kept";
+  before->setMinimax(0.25f);
+  const std::uint8_t codes[3] = {0, 1, 2};
+  before->addChildren(codes, 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(before->getChild(i)->getMinimax(), -1.0f);
+    before->getChild(i)->setMinimax(0.5f + 0.1f * static_cast<float>(i));
+  }
+  EXPECT_EQ(before->getMinimax(), 0.25f);
+  EXPECT_FLOAT_EQ(before->getChild(2)->getMinimax(), 0.7f);
+  // Freed slots made into new nodes again have no value (with nothing
+  // alive, the pool hands out the same slots from the front).
+  before.reset();
+  auto again = std::make_unique<Node>();
+  again->addChildren(codes, 3);
+  EXPECT_EQ(again->getMinimax(), -1.0f);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again->getChild(i)->getMinimax(), -1.0f);
+  // A node outside every pool is left alone.
+  alignas(Node) unsigned char outside[sizeof(Node)];
+  (void)::new (outside) Node;
+  EXPECT_EQ(pool.freeNodes(), 1000u - 4u);
 }
 
 }  // namespace

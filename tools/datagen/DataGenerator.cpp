@@ -1,5 +1,6 @@
 #include "DataGenerator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -51,18 +52,23 @@ std::vector<int> randomOpening(const GeneratorOptions& options, std::mt19937_64&
   }
 }
 
+// Raw counts of a tree with this unit as whole results, to the nearest.
+std::uint32_t inResults(std::int32_t counts, std::int32_t unit) {
+  return static_cast<std::uint32_t>((static_cast<std::int64_t>(counts) + unit / 2) / unit);
+}
+
 // The statistics of node's child with move code, or of a won game when the
 // move was played without a search.
-void takeChildStats(const Node* node, int code, Sample& sample) {
+void takeChildStats(const Node* node, int code, std::int32_t unit, Sample& sample) {
   sample.wins = 1;
   sample.ties = 0;
   sample.visits = 1;
   for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
     const Node* child = node->getChild(i);
     if (child == nullptr || child->getMoveCode() != code || child->getNumVisits() == 0) continue;
-    sample.wins = static_cast<std::uint32_t>(child->getNumWins());
-    sample.ties = static_cast<std::uint32_t>(child->getNumTies());
     sample.visits = static_cast<std::uint32_t>(child->getNumVisits());
+    sample.ties = std::min(sample.visits, inResults(child->getNumTies(), unit));
+    sample.wins = std::min(sample.visits - sample.ties, inResults(child->getNumWins(), unit));
   }
 }
 
@@ -102,13 +108,14 @@ int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, in
       s.position.play(child->getGlobal(), child->getLocal());
       if (s.position.winner != 0) continue;
       // The child's wins are its mover's; its side to move is the other player.
-      s.ties = static_cast<std::uint32_t>(child->getNumTies());
+      const std::int32_t unit = search.settings.policy.resultUnit;
+      s.ties = inResults(child->getNumTies(), unit);
       s.visits = static_cast<std::uint32_t>(child->getNumVisits());
-      s.wins = s.visits - static_cast<std::uint32_t>(child->getNumWins()) - s.ties;
+      s.wins = s.visits - s.ties - std::min(s.visits - s.ties, inResults(child->getNumWins(), unit));
       children->push_back(s);
     }
   }
-  takeChildStats(node, code, sample);
+  takeChildStats(node, code, search.settings.policy.resultUnit, sample);
   delete top;
   return code;
 }

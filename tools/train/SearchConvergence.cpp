@@ -9,6 +9,7 @@
 #include "NodePool.h"
 #include "Search.h"
 #include "SearchDriver.h"
+#include "SearchSettings.h"
 
 namespace {
 
@@ -36,13 +37,16 @@ std::vector<ConvergenceVariant> standardVariants() {
   SearchSettings playouts = bot;
   playouts.priorVisits = 0;
   SearchSettings network = playouts;
-  network.evaluation = LeafEvaluation::network;
+  network.setEvaluation(LeafEvaluation::network);
   SearchSettings botNetwork = bot;
-  botNetwork.evaluation = LeafEvaluation::network;
+  botNetwork.setEvaluation(LeafEvaluation::network);
   variants.push_back({"playouts", playouts});
   variants.push_back({"network", network});
   variants.push_back({"bot", bot});
   variants.push_back({"bot+network", botNetwork});
+  SearchSettings valued = playouts;
+  applySetting(valued, "value_children=1");
+  variants.push_back({"valued", valued});
   return variants;
 }
 
@@ -85,7 +89,8 @@ std::string searchConvergence(const ConvergenceOptions& options) {
             if (child != nullptr && (best == nullptr || child->getNumVisits() > best->getNumVisits())) best = child;
           }
           if (best == nullptr || best->getNumVisits() == 0) continue;
-          const double value = (best->getNumWins() + 0.5 * best->getNumTies()) / best->getNumVisits();
+          const double value = (best->getNumWins() + 0.5 * best->getNumTies()) * search.settings.policy.perCount /
+                               best->getNumVisits();
           Tally& t = tallies[v][k];
           ++t.positions;
           t.sameMove += best->getMoveCode() == searched ? 1 : 0;

@@ -31,7 +31,8 @@ struct ConvergenceOptions {
 };
 
 // The bot's search, the same without priors (playouts alone), and both
-// with the network judging the leaves instead of playouts.
+// with the network judging the leaves instead of playouts, and the network
+// valuing every child as it is made (value_children=1).
 std::vector<ConvergenceVariant> standardVariants();
 
 // Plays the games and, for every kept position whose deep search ran (a

@@ -58,7 +58,9 @@ std::vector<int> winningLine(const Position& p) {
 }
 
 // "win,draw,loss" of a node's visits for the player who made its move; zeros when unvisited.
-std::string outcome(std::int32_t visits, std::int32_t wins, std::int32_t ties) {
+// Shares of visits won and tied, from counts in results (raw counts times
+// the tree's perCount).
+std::string outcome(std::int32_t visits, double wins, double ties) {
   if (visits <= 0) return "0,0,0";
   const double v = visits;
   return number(wins / v) + "," + number(ties / v) + "," + number((visits - wins - ties) / v);
@@ -228,16 +230,18 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
 // "root" ([win, draw, loss] of the root's own visits for the player who made
 // its move: after a move search, the computer's judgement of its move)}.
 EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
-  const WebSession& s = searched();
+  WebSession& s = searched();
   const Node* root = s.root();
-  std::int32_t visits = 0, wins = 0, ties = 0;
+  const double per = s.search().settings.policy.perCount;
+  std::int32_t visits = 0;
+  double wins = 0, ties = 0;
   std::vector<const Node*> children;
   for (std::size_t i = 0; i < root->getNumChildren(); ++i) {
     const Node* c = root->getChild(i);
     if (c == nullptr || c->getNumVisits() <= 0) continue;
     visits += c->getNumVisits();
-    wins += c->getNumWins();
-    ties += c->getNumTies();
+    wins += c->getNumWins() * per;
+    ties += c->getNumTies() * per;
     children.push_back(c);
   }
   std::stable_sort(children.begin(), children.end(),
@@ -245,11 +249,11 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
   if (children.size() > static_cast<std::size_t>(count < 0 ? 0 : count)) children.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
   reply = "{\"toMove\":" + std::to_string(s.position().playerToMove()) + ",\"visits\":" + std::to_string(visits) +
           ",\"outcome\":[" + outcome(visits, wins, ties) + "],\"moves\":" +
-          array(children, [visits](const Node* c) {
+          array(children, [visits, per](const Node* c) {
             return "[" + std::to_string(c->getMoveCode()) + "," + number(c->getNumVisits() / static_cast<double>(visits)) +
-                   "," + outcome(c->getNumVisits(), c->getNumWins(), c->getNumTies()) + "]";
+                   "," + outcome(c->getNumVisits(), c->getNumWins() * per, c->getNumTies() * per) + "]";
           }) +
-          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins(), root->getNumTies()) + "]}";
+          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins() * per, root->getNumTies() * per) + "]}";
   return reply.c_str();
 }
 
