@@ -73,13 +73,13 @@ void selectValued(Search& search, Node* root, Position pos) {
     else backpropogate(search, node, pos.winner);
     return;
   }
-  if (node->hasNoChildren() && !expandValued(search, node, pos)) {
-    // No room: the node's own value goes up again.
-    if (before < 0.0f) {
-      backpropogate(search, node, search.networkLeaf().shares(pos, search.settings.policy.resultUnit));
-      return;
-    }
+  if (node->hasNoChildren() && !expandValued(search, node, pos) && before < 0.0f) {
+    // No room, and no value yet (a root): the network's verdict goes up.
+    const std::array<double, nnue::kOutputs> p = search.networkLeaf().verdict(pos).probabilities(1.0);
+    backpropagateValue(search, node, static_cast<float>(p[nnue::kLoss] + 0.5 * p[nnue::kDraw]), before);
+    return;
   }
+  // (With no room the node's own value goes up again.)
   backpropagateValue(search, node, node->getMinimax(), before);
 }
 
