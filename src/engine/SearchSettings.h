@@ -59,10 +59,10 @@ struct SearchSettings {
   // The temperature of the network's verdict (prior_temp; see
   // nnue::Evaluation::probabilities): above 1 evens the proportions out.
   double priorTemperature = 1.0;
-  // The published shape (value_children): a node's children are valued by
-  // the network as it gets them, there are no playouts, and each node keeps
-  // one minus its best child's value as its best reply (see policy.minimax
-  // for its share in selection). Implies the network's unit of results.
+  // Children valued as they are made (value_children): a node's children
+  // are valued by the network as it gets them, there are no playouts, and
+  // each node keeps one minus its best child's value (see policy.minimax for
+  // its share in selection). Implies the network's unit of results.
   bool valueChildren = false;
   // What value_children=1 sets with it, as matches chose them.
   static constexpr double kValuedMinimax = 0.6;
