@@ -19,7 +19,9 @@ void Search::reseed(std::uint32_t seed) {
 }
 
 NetworkLeaf& Search::networkLeaf() {
-  const nnue::Network& net = settings.network != nullptr ? *settings.network : nnue::defaultNetwork();
+  const nnue::Network& net = settings.network != nullptr ? *settings.network
+                             : settings.valueChildren    ? nnue::valuedNetwork()
+                                                         : nnue::defaultNetwork();
   if (!networkLeaf_ || &networkLeaf_->network() != &net) networkLeaf_ = std::make_unique<NetworkLeaf>(net);
   return *networkLeaf_;
 }

@@ -62,8 +62,8 @@ class Search {
   // Starts all three generators from one seed: the tie-breaks at seed,
   // expansion as srand(seed) would, the playouts at Random(seed).
   void reseed(std::uint32_t seed);
-  // The network evaluation's per-search state for settings.network, made
-  // on first use.
+  // The network evaluation's per-search state for settings.network (when
+  // null, the built-in network of the search's shape), made on first use.
   NetworkLeaf& networkLeaf();
 
  private:

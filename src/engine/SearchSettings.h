@@ -68,7 +68,8 @@ struct SearchSettings {
   static constexpr double kValuedMinimax = 0.6;
   static constexpr double kValuedExploration = 0.2;
   static constexpr double kValuedWideExploration = 0.25;
-  // The network of leaves and priors (net=FILE); null: the built-in one.
+  // The network of leaves and priors (net=FILE); null: the built-in one
+  // (with valueChildren, the one trained for it).
   std::shared_ptr<const nnue::Network> network;
   // Searches of one move run at once, each on a tree and a pool of its own
   // (threads; see rootSplit for how they share the move).

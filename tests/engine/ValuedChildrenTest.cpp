@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "DefaultNetwork.h"
+#include "NetworkLeaf.h"
 #include "ParallelSearch.h"
 #include "SearchTestSupport.h"
+#include "WeightsFile.h"
 
 namespace {
 
@@ -87,6 +90,22 @@ TEST(ValuedChildren, FinishedGamesAreValuedByTheirResult) {
   ASSERT_EQ(last->getNumChildren(), 1u);
   EXPECT_EQ(last->getChild(0)->getMinimax(), 0.5f);
   EXPECT_EQ(last->getMinimax(), 0.5f);
+}
+
+// The shape judges with the network trained for it unless net=FILE names
+// another; the other searches keep the default one.
+TEST(ValuedChildren, JudgesWithItsOwnNetworkUnlessOneIsGiven) {
+  Search valued(valuedSettings(), 1000, 1);
+  EXPECT_EQ(&valued.networkLeaf().network(), &nnue::valuedNetwork());
+  EXPECT_NE(&nnue::valuedNetwork(), &nnue::defaultNetwork());
+
+  SearchSettings given = valuedSettings();
+  given.network = nnue::loadNetwork(nnue::defaultNetworkBytes(), nnue::defaultNetworkSize());
+  Search named(given, 1000, 1);
+  EXPECT_EQ(&named.networkLeaf().network(), given.network.get());
+
+  Search priors(SearchSettings{}, 1000, 1);
+  EXPECT_EQ(&priors.networkLeaf().network(), &nnue::defaultNetwork());
 }
 
 TEST(ValuedChildren, PlaysOnThreads) {
