@@ -71,17 +71,6 @@ void withPriors(benchmark::State& state, int openingMoves) {
 void BM_SelectInitialWithPriors(benchmark::State& state) { withPriors(state, 0); }
 void BM_SelectMidGameWithPriors(benchmark::State& state) { withPriors(state, bench::kMidGameMoves); }
 
-// The network valuing every child as it is made, no playouts: each select
-// expands one node and asks a verdict per child.
-void valued(benchmark::State& state, int openingMoves) {
-  const ScopedSettings shape([](SearchSettings& s) {
-    if (applySetting(s, "value_children=1")) std::abort();
-  });
-  runSelects(state, openingMoves);
-}
-void BM_SelectInitialValued(benchmark::State& state) { valued(state, 0); }
-void BM_SelectMidGameValued(benchmark::State& state) { valued(state, bench::kMidGameMoves); }
-
 // Whole seeded self-play games as the bot plays them, with the priors: a
 // fixed number of selects a move on the tree kept from the move before, the
 // most visited move played, the other moves' subtrees freed off the clock.
@@ -126,7 +115,5 @@ BENCHMARK(BM_SelectInitial)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillis
 BENCHMARK(BM_SelectMidGame)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SelectInitialWithPriors)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SelectMidGameWithPriors)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SelectInitialValued)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SelectMidGameValued)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // 2^17 selects a move: about what a tenth of a second gives the bot.
 BENCHMARK(BM_SelfPlayWithPriors)->Arg(1 << 17)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,7 +1,6 @@
 #include "Backpropagation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -81,60 +80,6 @@ void backpropogate(Search& search, Node* node, const LeafShares& shares) {
       above.winsOfRootMover += mover;
       above.winsOfOther += other;
       return;
-    }
-    std::swap(mover, other);
-  }
-}
-
-namespace {
-
-// x's best reply (for x's mover one minus the best value of its valued
-// children) scanned afresh; unchanged while none is valued.
-void rescanBestReply(Node* x) {
-  float best = -1.0f;
-  for (std::size_t i = 0; i < x->getNumChildren(); ++i) {
-    const Node* c = x->getChild(i);
-    if (c != nullptr) best = std::max(best, c->getMinimax());
-  }
-  if (best >= 0.0f) x->setMinimax(1.0f - best);
-}
-
-}  // namespace
-
-void backpropagateValue(Search& search, Node* node, float value, float before) {
-  SearchCounters& counters = search.counters;
-  if (value > 0.5f) ++(node->getPlayer() == 1 ? counters.p1Wins : counters.p2Wins);
-  else if (value < 0.5f) ++(node->getPlayer() == 1 ? counters.p2Wins : counters.p1Wins);
-  else ++counters.ties;
-  AboveRoot& above = search.above;
-  const std::int32_t unit = search.settings.policy.resultUnit;
-  std::int32_t mover = static_cast<std::int32_t>(std::lround(static_cast<double>(value) * unit));
-  std::int32_t other = unit - mover;
-  // The best replies change upwards only as long as the path's child changes
-  // its parent's best: then the parent is kept from the child's old and new
-  // values, and scanned afresh only when its best child got worse.
-  bool changing = true;
-  float oldValue = before;
-  for (Node* x = node; x != nullptr; x = x->getParent()) {
-    x->incrementWins(mover);
-    x->incrementVisits(1);
-    if (x == above.root) {
-      ++above.visits;
-      above.winsOfRootMover += mover;
-      above.winsOfOther += other;
-      return;
-    }
-    Node* p = x->getParent();
-    if (changing && p != nullptr) {
-      const float newValue = x->getMinimax();
-      const float parentBefore = p->getMinimax();
-      const float best = parentBefore < 0.0f ? -1.0f : 1.0f - parentBefore;
-      // (1 - (1 - v) need not give v back in floats: a best child is
-      // recognised within a rounding.)
-      if (newValue >= best) p->setMinimax(1.0f - newValue);
-      else if (oldValue >= best - 1e-6f) rescanBestReply(p);
-      changing = p->getMinimax() != parentBefore;
-      oldValue = parentBefore;
     }
     std::swap(mover, other);
   }

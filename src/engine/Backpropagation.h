@@ -14,13 +14,6 @@ void backpropogate(Search& search, Node* node, int result);
 // visit, the share won by the player who made its move and the tied share.
 // The counters count the verdict's largest share as the result.
 void backpropogate(Search& search, Node* node, const LeafShares& shares);
-// The back-propagation of a search that values children as it makes them
-// (see ValuedChildren.h): node's value for its mover
-// (expected score, a tie half a win) goes up as wins of the tree's unit, and
-// each parent's best reply (Node::getMinimax) follows its children's; before
-// is node's value before this iteration set it (negative: none).
-void backpropagateValue(Search& search, Node* node, float value, float before);
-
 // While a SearchScope lives, back-propagation stops at its root and keeps the
 // results for the positions above it (the earlier positions of the game),
 // which get them all at once when the scope ends or flushAboveRoot() is

@@ -7,7 +7,6 @@
 #include "Priors.h"
 #include "Selection.h"
 #include "Solver.h"
-#include "ValuedChildren.h"
 
 namespace {
 
@@ -74,19 +73,11 @@ void withEvaluator(Search& search, const Position& start, Work&& work) {
 
 void select(Search& search, Node* root) {
   const Position pos = root->position();
-  if (search.settings.valueChildren) {
-    selectValued(search, root, pos);
-    return;
-  }
   withEvaluator(search, pos, [&](auto& eval) { selectWith(search, root, pos, eval); });
 }
 
 void expand(Search& search, Node* node) {
   if (!node->hasNoChildren()) return;
   const Position pos = node->position();
-  if (search.settings.valueChildren) {
-    expandValuedAlone(search, node, pos);
-    return;
-  }
   withEvaluator(search, pos, [&](auto& eval) { expandAt(search, node, pos, eval); });
 }

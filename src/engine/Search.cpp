@@ -19,9 +19,7 @@ void Search::reseed(std::uint32_t seed) {
 }
 
 NetworkLeaf& Search::networkLeaf() {
-  const nnue::Network& net = settings.network != nullptr ? *settings.network
-                             : settings.valueChildren    ? nnue::valuedNetwork()
-                                                         : nnue::defaultNetwork();
+  const nnue::Network& net = settings.network != nullptr ? *settings.network : nnue::defaultNetwork();
   if (!networkLeaf_ || &networkLeaf_->network() != &net) networkLeaf_ = std::make_unique<NetworkLeaf>(net);
   return *networkLeaf_;
 }

@@ -59,25 +59,6 @@ const std::vector<Setting>& table() {
       {"solver", "0 to 1", "whether proven results override the statistics (1) or not (0)", 0, false, 1, false,
        [](SearchSettings& s, double v) { s.policy.solver = v; },
        [](const SearchSettings& s) -> double { return s.policy.solver; }, {}, {}},
-      {"minimax", "a share from 0 to 1", "with value_children, the share of a child's value that is its best reply's, the rest its mean", 0,
-       false, 1, false, [](SearchSettings& s, double v) { s.policy.minimax = v; },
-       [](const SearchSettings& s) -> double { return s.policy.minimax; }, {}, {}},
-      {"wide_exploration", "0 to 10", "with value_children, the exploration's factor where the mover may play in any quadrant", 0,
-       false, 10, false, [](SearchSettings& s, double v) { s.policy.wideExploration = v; },
-       [](const SearchSettings& s) -> double { return s.policy.wideExploration; }, {}, {}},
-      {"value_children", "0 or 1",
-       "the network values every child as it is made; no playouts, no priors (1 also sets minimax=0.6 "
-       "exploration=0.2 wide_exploration=0.25: name them after it to change them)",
-       0, false, 1, true,
-       [](SearchSettings& s, double v) {
-         s.valueChildren = v != 0;
-         if (!s.valueChildren) return;
-         s.setEvaluation(LeafEvaluation::network);
-         s.policy.minimax = SearchSettings::kValuedMinimax;
-         s.policy.exploration = SearchSettings::kValuedExploration;
-         s.policy.wideExploration = SearchSettings::kValuedWideExploration;
-       },
-       [](const SearchSettings& s) -> double { return s.valueChildren ? 1 : 0; }, {}, {}},
       {"first_search_share", "a share from 0 to 1", "share of the time for the broad search that chooses the move", 0, false,
        1, false, [](SearchSettings& s, double v) { s.firstSearchShare = v; },
        [](const SearchSettings& s) -> double { return s.firstSearchShare; }, {}, {}},

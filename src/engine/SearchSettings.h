@@ -59,17 +59,7 @@ struct SearchSettings {
   // The temperature of the network's verdict (prior_temp; see
   // nnue::Evaluation::probabilities): above 1 evens the proportions out.
   double priorTemperature = 1.0;
-  // Children valued as they are made (value_children): a node's children
-  // are valued by the network as it gets them, there are no playouts, and
-  // each node keeps one minus its best child's value (see policy.minimax for
-  // its share in selection). Implies the network's unit of results.
-  bool valueChildren = false;
-  // What value_children=1 sets with it, as matches chose them.
-  static constexpr double kValuedMinimax = 0.6;
-  static constexpr double kValuedExploration = 0.2;
-  static constexpr double kValuedWideExploration = 0.25;
-  // The network of leaves and priors (net=FILE); null: the built-in one
-  // (with valueChildren, the one trained for it).
+  // The network of leaves and priors (net=FILE); null: the built-in one.
   std::shared_ptr<const nnue::Network> network;
   // Searches of one move run at once, each on a tree and a pool of its own
   // (threads; see rootSplit for how they share the move).

@@ -3,7 +3,7 @@
 namespace {
 
 // The scan over children given by `child(i)`.
-template <bool kBlend, class ChildAt>
+template <class ChildAt>
 int bestChild(Search& search, std::size_t n, double parentTerm, ChildAt child) {
   const uct::Policy& policy = search.settings.policy;
   double bestScore = 0.0;
@@ -11,8 +11,7 @@ int bestChild(Search& search, std::size_t n, double parentTerm, ChildAt child) {
   for (std::size_t i = 0; i < n; ++i) {
     const Node* c = child(i);
     if (c == nullptr) continue;
-    const double score =
-        kBlend ? uct::blendedScore(*c, parentTerm, policy) : uct::nodeScore(*c, parentTerm, policy);
+    const double score = uct::nodeScore(*c, parentTerm, policy);
     if (score > bestScore) {
       bestIndex = static_cast<int>(i);
       bestScore = score;
@@ -29,19 +28,15 @@ Node* getChildHighestUCT(Search& search, Node* node) {
   const std::size_t n = node->getNumChildren();
   if (n == 0) return nullptr;
   // The parent's part of the score is the same for every child: work it out once.
-  const bool blend = search.settings.policy.minimax > 0.0;
-  double parentTerm = uct::parentTerm(node->getNumVisits(), search.settings.policy);
-  if (blend && n > 9) parentTerm *= search.settings.policy.wideExploration;
+  const double parentTerm = uct::parentTerm(node->getNumVisits(), search.settings.policy);
   int best;
   if (const Node* run = node->runBegin()) {
     // The run is read in order, which the hardware prefetcher follows;
     // software prefetches of the run and of the children's runs measured no
     // gain beyond the noise of the whole-game benchmark.
-    const auto at = [run](std::size_t i) { return run + i; };
-    best = blend ? bestChild<true>(search, n, parentTerm, at) : bestChild<false>(search, n, parentTerm, at);
+    best = bestChild(search, n, parentTerm, [run](std::size_t i) { return run + i; });
   } else {
-    const auto at = [node](std::size_t i) { return node->getChild(i); };
-    best = blend ? bestChild<true>(search, n, parentTerm, at) : bestChild<false>(search, n, parentTerm, at);
+    best = bestChild(search, n, parentTerm, [node](std::size_t i) { return node->getChild(i); });
   }
   // No child won a place (all scored below 0, or 0 with every draw keeping
   // the start value): stay inside the children rather than index -1.

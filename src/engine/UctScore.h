@@ -33,13 +33,6 @@ struct Policy {
   // a tree is searched with one evaluation only.
   std::int32_t resultUnit = 1;
   double perCount = 1.0;
-  // With children valued at expansion (SearchSettings::valueChildren): the
-  // share of a child's value that is its best reply's (kept by the
-  // back-propagation), the rest its mean; 0: the mean alone.
-  double minimax = 0.0;
-  // Factor of the exploration term under a node whose mover may play in
-  // any open quadrant (more than 9 children), with the minimax share.
-  double wideExploration = 1.0;
 };
 
 
@@ -132,44 +125,6 @@ inline double score(const Policy& policy, std::int32_t wins, std::int32_t ties, 
   }
   // Lost children keep their order among themselves (the longest resistance
   // is still found by the statistics) far below every other child.
-  if (proof == Proof::moverLoses && policy.solver != 0.0) s *= kLostScale;
-  return s;
-}
-
-// 1 / sqrt(visits) for a count above 0, through the same tables as score().
-inline double inverseRootOf(std::int32_t visits) {
-  if (visits < kTableSize) return kReciprocals[visits].inverseRoot;
-  const TopBits top = topBits(visits);
-  return kReciprocals[top.index].inverseRoot * kHalfPowers[top.shift];
-}
-
-// The selection score with the minimax share: the value a share
-// policy.minimax the node's best reply's (Node::getMinimax, where it keeps
-// one) and the rest its mean, then the exploration as score() has it; a
-// proven loss is worth 0.
-inline double blendedScore(const Node& node, double parent, const Policy& policy) {
-  const Proof proof = node.getProof();
-  if (proof == Proof::moverWins && policy.solver != 0.0) return std::numeric_limits<double>::max();
-  const std::int32_t visits = node.getNumVisits();
-  if (visits <= 0) return policy.unvisited;
-  // The mean and the exploration factor from the tables, as score() has them:
-  // this is the scan of every descent.
-  double inverse, inverseRoot;
-  if (visits < kTableSize) {
-    inverse = kReciprocals[visits].inverse;
-    inverseRoot = kReciprocals[visits].inverseRoot;
-  } else {
-    inverse = 1.0 / static_cast<double>(visits);
-    inverseRoot = inverseRootOf(visits);
-  }
-  const double mean =
-      (static_cast<double>(node.getNumWins()) + policy.tieValue * static_cast<double>(node.getNumTies())) *
-      policy.perCount * inverse;
-  double value = mean;
-  if (proof == Proof::moverLoses) value = 0.0;
-  else if (const float best = node.getMinimax(); best >= 0.0f)
-    value = policy.minimax * static_cast<double>(best) + (1.0 - policy.minimax) * mean;
-  double s = value + parent * inverseRoot;
   if (proof == Proof::moverLoses && policy.solver != 0.0) s *= kLostScale;
   return s;
 }

@@ -177,7 +177,6 @@ void Node::init(int global, int local, Node* parent, bool /*evaluate*/) {
   wins_ = 0;
   ties_ = 0;
   flags_ = 0;
-  forgetValue();
 }
 
 std::size_t Node::movesFromTop(std::array<std::uint8_t, 256>& moves) const {

@@ -36,9 +36,6 @@ enum class Disposal { immediate, deferred };
 //                        getProof); bit 6: the children are every legal
 //                        move, as expansion made them (see hasEveryMove)
 //
-// A search that values children as it makes them keeps a float per node
-// beside it, in its pool (see getMinimax).
-//
 // Expansion lays a node's children side by side in the pool (a run), which is
 // what the search scans. When a caller asks for the children sequence itself
 // (to sort it, shorten it or add to it), the node switches to a list of
@@ -67,7 +64,7 @@ class Node {
 
   // The initial position: empty board, no move, player 2 "moved last" so that
   // player 1 moves first, no parent, no children.
-  Node() { forgetValue(); }
+  Node() = default;
   // Destroys every non-null child with its subtree, then frees their storage.
   ~Node();
   Node(const Node&) = delete;
@@ -95,16 +92,6 @@ class Node {
   void incrementVisits(std::int32_t n) { visits_ += n; }
   void incrementWins(std::int32_t n) { wins_ += n; }
   void incrementTies(std::int32_t n) { ties_ += n; }
-  // This node's value for the player who made its move, where the search
-  // values children as it makes them: the network's (or the result's) until
-  // the node has children, then one minus its best child's (negative: none,
-  // or a pool that keeps no values). Kept by the pool, beside the node (see
-  // NodePool::keepValues); setMinimax needs a pool that keeps them.
-  float getMinimax() const {
-    return NodePool::values_ != nullptr ? NodePool::values_[NodePool::indexOf(this)] : -1.0f;
-  }
-  void setMinimax(float v) { NodePool::values_[NodePool::indexOf(this)] = v; }
-
   // What the search has proven about this position (see Proof.h); kept
   // with the node for as long as it lives.
   uct::Proof getProof() const { return static_cast<uct::Proof>((flags_ >> 4) & 3); }
@@ -219,14 +206,6 @@ class Node {
   // others and drops the children sequence; returns how many it freed.
   std::uint64_t discardChildren();
   bool hasChildStorage() const { return numChildren_ != 0 || listed(); }
-  // Clears the value a node of the current pool keeps beside it (see
-  // getMinimax): a new node has none. Nothing for a node outside the pool.
-  void forgetValue() {
-    if (NodePool::values_ == nullptr) return;
-    const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(this) - reinterpret_cast<std::uintptr_t>(NodePool::base_);
-    if (offset < NodePool::valueSlots_ * sizeof(Node)) NodePool::values_[offset / sizeof(Node)] = -1.0f;
-  }
 };
 
 static_assert(sizeof(Node) == 24, "keep the tree node compact: it is most of the search's memory");

@@ -36,9 +36,6 @@ struct NodePool::Slots {
   std::uint64_t cursor = 0;      // where the next search for a run starts
   std::vector<std::uint64_t> freeBits;  // bit set: slot free (over [0, arraySlots))
   NodePool* owner = nullptr;
-  // The nodes' values (NodePool::values_), one a slot, once asked for.
-  bool valuesWanted = false;
-  std::unique_ptr<float[]> values;
 
   // The used area may grow to this before the sweep wraps around to reuse
   // freed slots: a little room over the capacity keeps runs easy to find.
@@ -49,17 +46,11 @@ struct NodePool::Slots {
 struct SlotAccess {
   static NodePool::Slots& of(NodePool& pool) { return *pool.slots_; }
   static bool isCurrent(const NodePool* pool) { return NodePool::current_ == pool; }
-  // The current thread's bases for p's arrays (null where p has none).
+  // The current thread's base for p's slot array (null while it has none).
   static void makeCurrentBases(const NodePool::Slots& p) {
     NodePool::base_ = reinterpret_cast<unsigned char*>(p.slots.get());
-    NodePool::values_ = p.values.get();
-    NodePool::valueSlots_ = p.values ? p.arraySlots : 0;
   }
-  static void clearCurrentBases() {
-    NodePool::base_ = nullptr;
-    NodePool::values_ = nullptr;
-    NodePool::valueSlots_ = 0;
-  }
+  static void clearCurrentBases() { NodePool::base_ = nullptr; }
 };
 
 namespace {
@@ -86,9 +77,6 @@ void makeArray(Pool& p) {
   p.freeBits.assign(p.arraySlots / 64, ~std::uint64_t{0});
   p.used = 0;
   p.cursor = 0;
-  // Left unset: a node sets its value as it is made, and pages never reached
-  // are never touched.
-  if (p.valuesWanted) p.values.reset(new float[p.arraySlots]);
   if (SlotAccess::isCurrent(p.owner)) SlotAccess::makeCurrentBases(p);
 }
 
@@ -185,17 +173,6 @@ NodePool& NodePool::current() {
   return *current_;
 }
 
-void NodePool::keepValues() {
-  Pool& p = *slots_;
-  if (p.valuesWanted) return;
-  p.valuesWanted = true;
-  if (!p.slots) return;  // made with the slot array
-  p.values.reset(new float[p.arraySlots]);
-  // The nodes made before have none.
-  std::fill(p.values.get(), p.values.get() + p.used, -1.0f);
-  if (current_ == this) SlotAccess::makeCurrentBases(p);
-}
-
 std::uint64_t NodePool::freeNodes() const { return slots_->capacity - slots_->alive; }
 
 std::uint64_t NodePool::capacity() const { return slots_->capacity; }
@@ -208,7 +185,6 @@ void NodePool::setCapacity(std::uint64_t capacity) {
   if (p.slots && arrayFor(capacity) > p.arraySlots) {
     if (p.alive > 0) throw std::invalid_argument("node pool cannot grow while nodes are in use");
     p.slots.reset();
-    p.values.reset();
     p.freeBits.clear();
     if (current_ == this) SlotAccess::clearCurrentBases();
   }

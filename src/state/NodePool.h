@@ -120,16 +120,6 @@ class NodePool {
   // before its first node.
   static inline thread_local constinit unsigned char* base_ = nullptr;
 
-  // Makes this pool keep a value beside each node (Node::getMinimax), for
-  // searches that value children as they make them: 4 bytes a slot in an
-  // array of their own, so that the node stays 24 bytes and other searches
-  // pay nothing. Nodes alive now get none (negative). Kept for good.
-  void keepValues();
-  // The current pool's values by slot and their number; null and 0 while it
-  // keeps none.
-  static inline thread_local constinit float* values_ = nullptr;
-  static inline thread_local constinit std::uint64_t valueSlots_ = 0;
-
   // The slot array and its bitmap (NodePool.cpp).
   struct Slots;
 

@@ -54,7 +54,7 @@ TEST(SearchConvergence, EverySearchedKeptPositionIsCountedAndTheTextRepeats) {
     EXPECT_LE(mse, 1.0);
     ++rows;
   }
-  EXPECT_EQ(rows, 5 * 2);
+  EXPECT_EQ(rows, static_cast<int>(options.variants.size() * options.iterations.size()));
 }
 
 }  // namespace

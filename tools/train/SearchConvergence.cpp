@@ -44,9 +44,6 @@ std::vector<ConvergenceVariant> standardVariants() {
   variants.push_back({"network", network});
   variants.push_back({"bot", bot});
   variants.push_back({"bot+network", botNetwork});
-  SearchSettings valued = playouts;
-  applySetting(valued, "value_children=1");
-  variants.push_back({"valued", valued});
   return variants;
 }
 

@@ -31,8 +31,7 @@ struct ConvergenceOptions {
 };
 
 // The bot's search, the same without priors (playouts alone), and both
-// with the network judging the leaves instead of playouts, and the network
-// valuing every child as it is made (value_children=1).
+// with the network judging the leaves instead of playouts.
 std::vector<ConvergenceVariant> standardVariants();
 
 // Plays the games and, for every kept position whose deep search ran (a

@@ -17,14 +17,4 @@ const Network& defaultNetwork();
 const std::uint8_t* defaultNetworkBytes();
 std::size_t defaultNetworkSize();
 
-// The network shipped for the search that values every child as it is made
-// (value_children): valued.nnue, the default network trained on from that
-// search's own games, towards half their results and half the search's
-// values, built in and loaded as defaultNetwork is. Those values are expected
-// scores with no draw share of their own, so the network's draw share is
-// learnt from the results alone, and the priors keep the default network.
-const Network& valuedNetwork();
-const std::uint8_t* valuedNetworkBytes();
-std::size_t valuedNetworkSize();
-
 }  // namespace nnue

@@ -82,8 +82,6 @@ TEST_F(WeightsFile, MissingFileIsNamed) {
 TEST(DefaultNetwork, TheEmbeddedFileLoads) {
   EXPECT_NO_THROW(defaultNetwork());
   EXPECT_GT(defaultNetworkSize(), kHeaderBytes);
-  EXPECT_NO_THROW(valuedNetwork());
-  EXPECT_GT(valuedNetworkSize(), kHeaderBytes);
 }
 
 }  // namespace
