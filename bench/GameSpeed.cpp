@@ -8,11 +8,10 @@
 // with their ratio. One core is used at a time: run nothing else meanwhile.
 //
 //   game_speed [--seconds T] [--games N] [--seed S] [--reference PATH|none]
-//              [--eval playout|network] [--prior N] [--prior-at V] [--prior-wide C]
-//              [NAME=VALUE ...]
+//              [--prior N] [--prior-at V] [--prior-wide C] [NAME=VALUE ...]
 //
-// The search settings are the table's (NAME=VALUE; --eval, --prior,
-// --prior-at and --prior-wide name eval, prior, prior_at and prior_wide), so
+// The search settings are the table's (NAME=VALUE; --prior, --prior-at and
+// --prior-wide name prior, prior_at and prior_wide), so
 // --prior 64 --prior-wide 9 measures the search as the bot plays it, and
 // threads=N the search on N cores (iterations of all threads counted).
 
@@ -94,7 +93,6 @@ int main(int argc, char** argv) {
       else if (flag == "--games") games = std::atoi(value.c_str());
       else if (flag == "--seed") seed = static_cast<unsigned>(std::atoi(value.c_str()));
       else if (flag == "--reference") reference = value;
-      else if (flag == "--eval") error = applySetting(settings, "eval", value);
       else if (flag == "--prior") error = applySetting(settings, "prior", value);
       else if (flag == "--prior-at") error = applySetting(settings, "prior_at", value);
       else if (flag == "--prior-wide") error = applySetting(settings, "prior_wide", value);

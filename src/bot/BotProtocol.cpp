@@ -136,11 +136,11 @@ void readValidActions(LineInput& input, const Node& now) {
 
 // The answer line: the square, then the chosen move's share of won playouts
 // and the playouts behind it, for whoever watches.
-void answer(std::ostream& out, const Move& move, const Node& chosen, double perCount) {
+void answer(std::ostream& out, const Move& move, const Node& chosen) {
   const GridSquare s = toGrid(move);
   out << s.row << ' ' << s.col;
   if (chosen.getNumVisits() > 0) {
-    out << " winrate " << static_cast<double>(chosen.getNumWins()) * perCount / chosen.getNumVisits() << " playouts "
+    out << " winrate " << static_cast<double>(chosen.getNumWins()) / chosen.getNumVisits() << " playouts "
         << chosen.getNumVisits();
   }
   out << std::endl;
@@ -202,7 +202,7 @@ void playTurns(std::istream& in, LineInput& input, std::ostream& out, std::ostre
     const Move move = searches.parallel.getMove(game.now(), settings.seconds - spent, Disposal::deferred, report);
     if (!game.now()->isLegal(move)) throw std::logic_error("the search chose an illegal move");
     game.play(move);
-    answer(out, move, *game.now(), searches.parallel.main().settings.policy.perCount);
+    answer(out, move, *game.now());
     if (settings.reportTiming) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       err << "uttt_bot: turn " << turn << " answered in " << ms << " ms" << std::endl;

@@ -13,13 +13,10 @@ Node* AI_move(Node* node, double seconds) {
   std::cout << "G:  " << move.global << "     L:  " << move.local << std::endl;
   node->setChild(move);
   Node* next = node->getChildren().back();
-  // Wins in whole results; a tree of network shares shows them to the nearest.
-  const uct::Policy& policy = consoleSearch().settings.policy;
-  std::cout << "W:  " << (next->getNumWins() + policy.resultUnit / 2) / policy.resultUnit
-            << "    V:  " << next->getNumVisits() << std::endl;
+  std::cout << "W:  " << next->getNumWins() << "    V:  " << next->getNumVisits() << std::endl;
   // No guard against zero visits: a new node reports NaN, as the stream prints it.
   std::cout << "Confidence:  "
-            << static_cast<double>(next->getNumWins()) * policy.perCount / static_cast<double>(next->getNumVisits())
+            << static_cast<double>(next->getNumWins()) / static_cast<double>(next->getNumVisits())
             << std::endl;
   return next;
 }

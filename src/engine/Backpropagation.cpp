@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
-#include "UctScore.h"
 
 SearchScope::SearchScope(Search& search, Node* root) : search_(search) {
   flushAboveRoot(search);
@@ -44,43 +42,18 @@ void backpropogate(Search& search, Node* node, int result) {
   // other node on the path: which ones follows from the starting node alone.
   // A tie is a visit and no win for every node.
   const bool tie = result == -1;
-  const std::int32_t unit = search.settings.policy.resultUnit;
   bool winnerMovedHere = result == node->getPlayer();
   for (Node* x = node; x != nullptr; x = x->getParent()) {
-    if (tie) x->incrementTies(unit);
-    else if (winnerMovedHere) x->incrementWins(unit);
+    if (tie) x->incrementTies(1);
+    else if (winnerMovedHere) x->incrementWins(1);
     x->incrementVisits(1);
     if (x == above.root) {
       ++above.visits;
-      if (tie) above.ties += unit;
-      else if (winnerMovedHere) above.winsOfRootMover += unit;
-      else above.winsOfOther += unit;
+      if (tie) ++above.ties;
+      else if (winnerMovedHere) ++above.winsOfRootMover;
+      else ++above.winsOfOther;
       return;
     }
     winnerMovedHere = !winnerMovedHere;
-  }
-}
-
-void backpropogate(Search& search, Node* node, const LeafShares& shares) {
-  SearchCounters& counters = search.counters;
-  if (shares.ties >= shares.p1 && shares.ties >= shares.p2) ++counters.ties;
-  else if (shares.p1 >= shares.p2) ++counters.p1Wins;
-  else ++counters.p2Wins;
-  AboveRoot& above = search.above;
-  // The share of the player who made each node's move, alternating upwards.
-  std::int32_t mover = node->getPlayer() == 1 ? shares.p1 : shares.p2;
-  std::int32_t other = node->getPlayer() == 1 ? shares.p2 : shares.p1;
-  for (Node* x = node; x != nullptr; x = x->getParent()) {
-    x->incrementWins(mover);
-    x->incrementTies(shares.ties);
-    x->incrementVisits(1);
-    if (x == above.root) {
-      ++above.visits;
-      above.ties += shares.ties;
-      above.winsOfRootMover += mover;
-      above.winsOfOther += other;
-      return;
-    }
-    std::swap(mover, other);
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LeafShares.h"
 #include "Node.h"
 #include "Search.h"
 
@@ -10,10 +9,6 @@
 // a win). Above the root of a running SearchScope the results wait for the
 // scope's end.
 void backpropogate(Search& search, Node* node, int result);
-// The same for a verdict in shares (a network leaf's): every node gets a
-// visit, the share won by the player who made its move and the tied share.
-// The counters count the verdict's largest share as the result.
-void backpropogate(Search& search, Node* node, const LeafShares& shares);
 // While a SearchScope lives, back-propagation stops at its root and keeps the
 // results for the positions above it (the earlier positions of the game),
 // which get them all at once when the scope ends or flushAboveRoot() is

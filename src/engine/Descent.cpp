@@ -46,27 +46,13 @@ void selectWith(Search& search, Node* root, Position pos, Evaluator& eval) {
   }
 }
 
-// Calls work with the leaf evaluator that search asks for, started at start.
+// Calls work with the playout evaluator, readying the priors' network at
+// start when the search gives priors.
 template <class Work>
 void withEvaluator(Search& search, const Position& start, Work&& work) {
-  const SearchSettings& settings = search.settings;
-  // Priors and network leaves share one accumulator from the root.
-  if (settings.priorVisits > 0 || settings.evaluation == LeafEvaluation::network) search.networkLeaf().begin(start);
-  if (settings.evaluation == LeafEvaluation::network) {
-    NetworkLeaf& leaf = search.networkLeaf();
-    if (settings.networkShare >= 1.0) {
-      NetworkEvaluator eval{leaf, search.playout, settings.policy.resultUnit};
-      work(eval);
-    } else {
-      const double share = settings.networkShare > 0.0 ? settings.networkShare : 0.0;
-      MixedEvaluator eval{leaf, search.playout, static_cast<std::uint64_t>(share * 4294967296.0),
-                          settings.policy.resultUnit};
-      work(eval);
-    }
-  } else {
-    PlayoutEvaluator eval{search.playout};
-    work(eval);
-  }
+  if (search.settings.priorVisits > 0) search.networkLeaf().begin(start);
+  PlayoutEvaluator eval{search.playout};
+  work(eval);
 }
 
 }  // namespace

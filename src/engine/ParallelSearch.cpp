@@ -23,7 +23,7 @@ std::vector<int> pathTo(const Node* node) {
 // score counts it, without exploration.
 double valueOf(const Node& child, const uct::Policy& policy) {
   return child.getNumVisits() > 0
-             ? (child.getNumWins() + policy.tieValue * child.getNumTies()) * policy.perCount / child.getNumVisits()
+             ? (child.getNumWins() + policy.tieValue * child.getNumTies()) / child.getNumVisits()
              : -1.0;
 }
 

@@ -9,8 +9,6 @@ void givePriors(Search& search, Node* node, const Position& pos) {
   NetworkLeaf& leaf = search.networkLeaf();
   const std::int32_t k = search.settings.priorVisits;
   const double temperature = search.settings.priorTemperature;
-  // Results in the tree's raw counts.
-  const std::int32_t counts = k * search.settings.policy.resultUnit;
   leaf.beginChildren(pos);
   for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
     Node* child = node->getChild(i);
@@ -22,7 +20,7 @@ void givePriors(Search& search, Node* node, const Position& pos) {
     if (after.winner != 0) continue;
     const std::array<double, nnue::kOutputs> p = leaf.childVerdict(after, quadrant, cell).probabilities(temperature);
     child->incrementVisits(k);
-    child->incrementWins(static_cast<std::int32_t>(std::lround(counts * p[nnue::kLoss])));
-    child->incrementTies(static_cast<std::int32_t>(std::lround(counts * p[nnue::kDraw])));
+    child->incrementWins(static_cast<std::int32_t>(std::lround(k * p[nnue::kLoss])));
+    child->incrementTies(static_cast<std::int32_t>(std::lround(k * p[nnue::kDraw])));
   }
 }

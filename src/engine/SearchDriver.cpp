@@ -13,12 +13,11 @@
 namespace {
 
 // Iterations a tree's counts have room for: every result of a search
-// reaches its root, whose raw counts (visits times the unit, and the priors
-// a child gets on top of its own) must stay within 32 bits. (The positions
+// reaches its root, whose counts (visits, and the priors a child gets on
+// top of its own) must stay within 32 bits. (The positions
 // above the root keep what fits; see flushAboveRoot.)
 std::uint64_t countRoom(const Search& search, const Node* root) {
-  const std::int64_t limit = std::numeric_limits<std::int32_t>::max() / search.settings.policy.resultUnit -
-                             search.settings.priorVisits - 65536;
+  const std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} - search.settings.priorVisits - 65536;
   const std::int64_t used = root->getNumVisits();
   return limit > used ? static_cast<std::uint64_t>(limit - used) : 0;
 }
@@ -161,7 +160,7 @@ Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
   const int n = static_cast<int>(children.size());
   for (int i = 0; i < n; ++i) {
     const Node* child = children[i];
-    winsSum += static_cast<double>(child->getNumWins()) * search.settings.policy.perCount;
+    winsSum += static_cast<double>(child->getNumWins());
     if (child->getNumVisits() > bestVisits) {
       bestIndex = i;
       bestVisits = child->getNumVisits();

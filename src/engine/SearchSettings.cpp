@@ -62,18 +62,6 @@ const std::vector<Setting>& table() {
       {"first_search_share", "a share from 0 to 1", "share of the time for the broad search that chooses the move", 0, false,
        1, false, [](SearchSettings& s, double v) { s.firstSearchShare = v; },
        [](const SearchSettings& s) -> double { return s.firstSearchShare; }, {}, {}},
-      {"eval", "playout or network", "how leaves are judged: random playouts or the value network", 0, false, 0,
-       false, {}, {},
-       [](const SearchSettings& s) { return s.evaluation == LeafEvaluation::network ? "network" : "playout"; },
-       [](SearchSettings& s, std::string_view text) -> std::optional<std::string> {
-         if (text == "playout") s.setEvaluation(LeafEvaluation::playout);
-         else if (text == "network") s.setEvaluation(LeafEvaluation::network);
-         else return std::string();
-         return std::nullopt;
-       }},
-      {"mix", "a share from 0 to 1", "with eval=network, the share of leaves the network judges (playouts the rest)", 0,
-       false, 1, false, [](SearchSettings& s, double v) { s.networkShare = v; },
-       [](const SearchSettings& s) -> double { return s.networkShare; }, {}, {}},
       {"prior", "a whole number from 0 to 1000000", "results of the network's priors given to each child (0: none)",
        0, false, 1e6, true, [](SearchSettings& s, double v) { s.priorVisits = static_cast<std::int32_t>(v); },
        [](const SearchSettings& s) -> double { return s.priorVisits; }, {}, {}},
@@ -121,12 +109,6 @@ bool parseNumber(std::string_view text, double& value) {
 }
 
 }  // namespace
-
-void SearchSettings::setEvaluation(LeafEvaluation e) {
-  evaluation = e;
-  policy.resultUnit = e == LeafEvaluation::network ? kShareUnit : 1;
-  policy.perCount = 1.0 / policy.resultUnit;
-}
 
 SearchSettings strongSettings() {
   SearchSettings s;

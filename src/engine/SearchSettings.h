@@ -13,21 +13,11 @@ namespace nnue {
 struct Network;
 }
 
-// How the search judges a leaf that is not a finished game.
-enum class LeafEvaluation {
-  playout,  // one random playout to the end of the game
-  network,  // the value network's win, draw and loss, sampled to one result
-};
-
 // Everything that decides how a search plays, in one place. Each setting has
 // a name, a default, a range and a line of help in the table behind
 // applySetting; every front end reads its NAME=VALUE pairs through it. The
 // defaults are the plain search of the console game; strongSettings() is
-// the arena bot's.
-// Raw counts per result when network leaves add their shares: a share is
-// kept to 1/64 of a result, and a tree's counts stay within 32 bits up to
-// 33 million visits (the driver stops a search before that).
-inline constexpr std::int32_t kShareUnit = 64;
+// the arena bot's. Leaves are judged by one random playout each.
 
 struct SearchSettings {
   // The selection score (exploration, tie_value, unvisited, solver).
@@ -36,15 +26,7 @@ struct SearchSettings {
   // the decision; the second search deepens the chosen move for reuse on the
   // next turn, and gets little: the first has already searched it most.
   double firstSearchShare = 0.97;
-  // How leaves are judged (eval), and with the network the share of leaves
-  // it judges, the others getting a random playout (mix).
-  LeafEvaluation evaluation = LeafEvaluation::playout;
-  double networkShare = 1.0;
-  // Sets evaluation and the tree's unit of results that goes with it
-  // (policy.resultUnit): kShareUnit with the network, whose leaves add
-  // fractions of a result, 1 with playouts alone.
-  void setEvaluation(LeafEvaluation e);
-  // Network priors, with any leaf evaluation: when a node's own visits reach
+  // Network priors: when a node's own visits reach
   // priorAt, each of its children not yet decided gets priorVisits results
   // in the proportions of the network's verdict on it (prior, prior_at). 0
   // turns them off.
@@ -59,7 +41,7 @@ struct SearchSettings {
   // The temperature of the network's verdict (prior_temp; see
   // nnue::Evaluation::probabilities): above 1 evens the proportions out.
   double priorTemperature = 1.0;
-  // The network of leaves and priors (net=FILE); null: the built-in one.
+  // The network of the priors (net=FILE); null: the built-in one.
   std::shared_ptr<const nnue::Network> network;
   // Searches of one move run at once, each on a tree and a pool of its own
   // (threads; see rootSplit for how they share the move).

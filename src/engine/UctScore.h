@@ -26,13 +26,6 @@ struct Policy {
   double unvisited = std::numeric_limits<double>::infinity();
   // Whether proven results (see Proof) override the statistics (1) or not (0).
   double solver = 1.0;
-  // Raw counts per result in the tree's wins and ties, and its inverse: 1
-  // when every result is one whole game's (playouts), more when network
-  // leaves add their win, draw and loss shares in finer units. Visits count
-  // results. Follows the leaf evaluation (SearchSettings::setEvaluation);
-  // a tree is searched with one evaluation only.
-  std::int32_t resultUnit = 1;
-  double perCount = 1.0;
 };
 
 
@@ -100,7 +93,7 @@ inline double parentTerm(std::int32_t parentVisits, const Policy& policy) {
 inline constexpr double kLostScale = 1e-300;
 
 // Score of a child with these counts under a parent whose parentTerm is
-// given: (wins + tieValue * ties) / resultUnit / visits + parentTerm / sqrt(visits), or
+// given: (wins + tieValue * ties) / visits + parentTerm / sqrt(visits), or
 // policy.unvisited without visits. A visited child under a parent with more
 // than one visit always scores above 0. Never NaN for counts that are not
 // negative.
@@ -112,7 +105,7 @@ inline double score(const Policy& policy, std::int32_t wins, std::int32_t ties, 
                     Proof proof = Proof::none) {
   if (proof == Proof::moverWins && policy.solver != 0.0) return std::numeric_limits<double>::max();
   if (visits <= 0) return policy.unvisited;
-  const double value = (static_cast<double>(wins) + policy.tieValue * static_cast<double>(ties)) * policy.perCount;
+  const double value = static_cast<double>(wins) + policy.tieValue * static_cast<double>(ties);
   double s;
   if (visits < kTableSize) {
     const Reciprocals& r = kReciprocals[visits];

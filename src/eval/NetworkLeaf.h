@@ -2,21 +2,15 @@
 
 #include "Accumulator.h"
 #include "Evaluate.h"
-#include "LeafShares.h"
 #include "Network.h"
 #include "Position.h"
-#include "Random.h"
 
-// The value network as a leaf evaluator of the search's descent. The root's
-// first-layer accumulator is summed once; a leaf's is the root's plus and
-// minus the rows of the features that the moves down to it changed, found in
-// one comparison of the two positions (or summed afresh when that is
-// cheaper). Updating ply by ply instead would touch the rows of every level,
-// most of which the next step changes again: measured, it cost about three
-// times as much per leaf at the depths the search reaches.
-// The network's win, draw and loss probabilities for the side to move are
-// sampled into one result, which the tree's integer counts take as they
-// take a playout's.
+// The value network's verdicts on positions below the root of a descent, for
+// the search's priors. The root's first-layer accumulator is summed once; a
+// position's is the root's plus and minus the rows of the features that the
+// moves down to it changed, found in one comparison of the two positions (or
+// summed afresh when that is cheaper), and a child's is its parent's changed
+// by one move.
 class NetworkLeaf {
  public:
   explicit NetworkLeaf(const nnue::Network& net) : net_(net) {}
@@ -26,15 +20,8 @@ class NetworkLeaf {
   // Starts a descent at root; its accumulator is summed again only when the
   // root differs from the last one's.
   void begin(const Position& root);
-  // The result of the game from leaf, a position below the root of the last
-  // begin, drawn from the network's probabilities: 1 or 2 the winner, -1 a
-  // tie. Expects an unfinished game.
-  int evaluate(const Position& leaf, Random& rng);
-  // The network's verdict on leaf as shares of unit raw counts (rounded to
-  // the nearest count, the loss taking what the win and draw leave).
-  LeafShares shares(const Position& leaf, std::int32_t unit);
-  // The network's verdict on leaf that evaluate samples from: the same
-  // logits as an accumulator summed afresh for leaf gives.
+  // The network's verdict on leaf, a position below the root of the last
+  // begin: the same logits as an accumulator summed afresh for leaf gives.
   nnue::Evaluation verdict(const Position& leaf);
 
   // Readies verdicts on the children of node, a position below the root of

@@ -208,7 +208,7 @@ TEST_F(BotProtocolTest, ArgumentsSetTheTimeAndSearchParameters) {
   EXPECT_EQ(configureBot(parameterOnly, defaults), std::nullopt);
   EXPECT_DOUBLE_EQ(defaults.seconds, 0.1);
 
-  const std::vector<std::string_view> mixed = {"eval=network", "mix=0.25", "prior=24", "prior_at=8", "prior_wide=0",
+  const std::vector<std::string_view> mixed = {"prior=24", "prior_at=8", "prior_wide=0",
                                                "prior_temp=2", "ponder=1", "threads=3"};
   EXPECT_EQ(configureBot(mixed, s), std::nullopt);
   EXPECT_EQ(s.search.priorVisits, 24);
@@ -217,8 +217,6 @@ TEST_F(BotProtocolTest, ArgumentsSetTheTimeAndSearchParameters) {
   EXPECT_DOUBLE_EQ(s.search.priorTemperature, 2.0);
   EXPECT_TRUE(s.ponder);
   EXPECT_EQ(s.search.threads, 3);
-  EXPECT_EQ(s.search.evaluation, LeafEvaluation::network);
-  EXPECT_DOUBLE_EQ(s.search.networkShare, 0.25);
   EXPECT_EQ(s.search.network, nullptr);
 
   const std::string path = ::testing::TempDir() + "bot_weights.nnue";
@@ -247,11 +245,8 @@ TEST_F(BotProtocolTest, WrongArgumentsAreNamed) {
       {{"exploration=-1"}, "bad value \"-1\" for exploration (above 0 to 100)"},
       {{"exploration=0"}, "bad value \"0\" for exploration (above 0 to 100)"},
       {{"first_search_share=inf"}, "bad value \"inf\" for first_search_share (a share from 0 to 1)"},
-      {{"eval=magic"}, "bad value \"magic\" for eval (playout or network)"},
       {{"threads=0"}, "bad value \"0\" for threads (a whole number from 1 to 64)"},
       {{"threads=1.5"}, "bad value \"1.5\" for threads (a whole number from 1 to 64)"},
-      {{"mix=1.5"}, "bad value \"1.5\" for mix (a share from 0 to 1)"},
-      {{"mix=half"}, "bad value \"half\" for mix (a share from 0 to 1)"},
       {{"prior=2.5"}, "bad value \"2.5\" for prior (a whole number from 0 to 1000000)"},
       {{"prior_at=-1"}, "bad value \"-1\" for prior_at (a whole number from 0 to 1000000)"},
       {{"prior_wide=x"}, "bad value \"x\" for prior_wide (a whole number from 0 to 1000000)"},

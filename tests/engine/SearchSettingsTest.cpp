@@ -16,8 +16,8 @@ TEST(SearchSettings, TheTableSetsEachSettingAndRefusesOthersByName) {
   EXPECT_EQ(s.policy.exploration, 0.6);
   EXPECT_EQ(applySetting(s, "unvisited", "inf"), std::nullopt);
   EXPECT_TRUE(std::isinf(s.policy.unvisited));
-  EXPECT_EQ(applySetting(s, "eval", "network"), std::nullopt);
-  EXPECT_EQ(s.evaluation, LeafEvaluation::network);
+  EXPECT_EQ(applySetting(s, "solver", "0"), std::nullopt);
+  EXPECT_EQ(s.policy.solver, 0.0);
   EXPECT_EQ(applySetting(s, "threads", "4"), std::nullopt);
   EXPECT_EQ(s.threads, 4);
   EXPECT_EQ(applySetting(s, "prior_at", "16"), std::nullopt);
@@ -29,9 +29,13 @@ TEST(SearchSettings, TheTableSetsEachSettingAndRefusesOthersByName) {
   EXPECT_EQ(applySetting(s, "tie_value", "1.5"), "bad value \"1.5\" for tie_value (a share from 0 to 1)");
   EXPECT_EQ(applySetting(s, "prior", "-1"), "bad value \"-1\" for prior (a whole number from 0 to 1000000)");
   EXPECT_EQ(applySetting(s, "threads", "65"), "bad value \"65\" for threads (a whole number from 1 to 64)");
-  EXPECT_EQ(applySetting(s, "eval", ""), "bad value \"\" for eval (playout or network)");
+  EXPECT_EQ(applySetting(s, "solver", "2"), "bad value \"2\" for solver (0 to 1)");
   EXPECT_EQ(applySetting(s, "net", "/nonexistent.nnue"), "cannot open weights file /nonexistent.nnue");
   EXPECT_EQ(applySetting(s, "depth", "3"), "unknown setting \"depth\"");
+  // Settings of experiments that were removed are unknown like any other.
+  EXPECT_EQ(applySetting(s, "eval", "network"), "unknown setting \"eval\"");
+  EXPECT_EQ(applySetting(s, "mix=0.5"), "unknown setting \"mix\"");
+  EXPECT_EQ(applySetting(s, "value_children=1"), "unknown setting \"value_children\"");
   EXPECT_EQ(applySetting(s, "exploration"), "expected NAME=VALUE for a setting, got \"exploration\"");
   EXPECT_EQ(describeSettings(s), describeSettings(before));
   EXPECT_EQ(s.threads, before.threads);

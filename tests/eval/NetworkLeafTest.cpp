@@ -1,6 +1,6 @@
-// The network as the search's leaf evaluator: a leaf's verdict is the one a
-// fresh sum gives, whichever root it is reached from, and a search judging
-// its leaves by the network plays legal moves and keeps its counts whole.
+// The network's verdicts for the search's priors: a position's verdict is the
+// one a fresh sum gives, whichever root it is reached from, and the priors
+// reach the children they are due.
 
 #include <gtest/gtest.h>
 
@@ -87,79 +87,6 @@ TEST(NetworkLeaf, ChildVerdictsOneMoveFromTheirNodeEqualVerdictsFromTheRoot) {
       }
     }
   }
-}
-
-TEST(NetworkLeaf, SampledResultsFollowTheVerdict) {
-  const auto net = randomNetwork(5);
-  NetworkLeaf leaf(*net);
-  const std::vector<Position> game = randomGame(9);
-  const Position& pos = game[10];
-  leaf.begin(game[0]);
-  const auto p = leaf.verdict(pos).probabilities();
-  Random rng(77);
-  int wins = 0;
-  int ties = 0;
-  const int n = 20000;
-  for (int i = 0; i < n; ++i) {
-    const int result = leaf.evaluate(pos, rng);
-    ASSERT_TRUE(result == 1 || result == 2 || result == -1);
-    wins += result == pos.playerToMove() ? 1 : 0;
-    ties += result == -1 ? 1 : 0;
-  }
-  // Five standard errors of a proportion over 20,000 draws: under 0.018.
-  EXPECT_NEAR(static_cast<double>(wins) / n, p[nnue::kWin], 0.018);
-  EXPECT_NEAR(static_cast<double>(ties) / n, p[nnue::kDraw], 0.018);
-}
-
-TEST(NetworkLeaf, ANetworkSearchPlaysLegalMovesAndCountsEveryResult) {
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
-  consoleSearch().expansion.reseed(4);
-  Search search(SearchSettings(), NodePool::current(), 4u);
-  search.settings.setEvaluation(LeafEvaluation::network);
-  auto top = std::make_unique<Node>();
-  Node* at = top.get();
-  NodePool::setMaxSize(NodePool::maxSize() - NodePool::size() + 20000);
-  for (int turn = 0; turn < 6 && at->getWinner() == 0; ++turn) {
-    SearchReport report;
-    const Move move = getMove(search, at, 1e9, Disposal::immediate, report);
-    ASSERT_TRUE(at->isLegal(move));
-    if (report.searched) {
-      const SearchCounters& c = report.counters;
-      EXPECT_GT(c.p1Wins + c.p2Wins + c.ties, 1000);
-    }
-    at->setChild(move);
-    at = at->getChildren().back();
-  }
-  top.reset();
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
-  EXPECT_EQ(NodePool::size(), NodePool::maxSize());
-}
-
-// A network sure of a draw everywhere marks the leaves it judges: only
-// playouts and finished games give wins. The share of ties follows the mix.
-TEST(NetworkLeaf, TheMixSharesLeavesBetweenNetworkAndPlayouts) {
-  auto drawish = std::make_shared<nnue::Network>();
-  drawish->outputBias[nnue::kDraw] = 40 * nnue::kOutputScale;
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
-  const auto tieShare = [&](double share) {
-    consoleSearch().expansion.reseed(6);
-    Search search(SearchSettings(), NodePool::current(), 6u);
-    search.settings.setEvaluation(LeafEvaluation::network);
-    search.settings.network = drawish;
-    search.settings.networkShare = share;
-    auto top = std::make_unique<Node>();
-    // A few hundred iterations stay near the root, far from finished games.
-    for (int i = 0; i < 400; ++i) select(search, top.get());
-    const SearchCounters& c = search.counters;
-    return static_cast<double>(c.ties) / (c.p1Wins + c.p2Wins + c.ties);
-  };
-  const double none = tieShare(0.0);
-  const double half = tieShare(0.5);
-  EXPECT_LT(none, 0.3);
-  EXPECT_DOUBLE_EQ(tieShare(1.0), 1.0);
-  // Half the leaves certain ties, the other half tie as playouts do; five
-  // standard errors of 400 draws is 0.125.
-  EXPECT_NEAR(half, 0.5 + 0.5 * none, 0.125);
 }
 
 // Priors arrive once, when the root's own visits reach priorAt: every child

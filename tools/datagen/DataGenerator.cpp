@@ -52,14 +52,9 @@ std::vector<int> randomOpening(const GeneratorOptions& options, std::mt19937_64&
   }
 }
 
-// Raw counts of a tree with this unit as whole results, to the nearest.
-std::uint32_t inResults(std::int32_t counts, std::int32_t unit) {
-  return static_cast<std::uint32_t>((static_cast<std::int64_t>(counts) + unit / 2) / unit);
-}
-
 // The statistics of node's child with move code, or of a won game when the
 // move was played without a search.
-void takeChildStats(const Node* node, int code, std::int32_t unit, Sample& sample) {
+void takeChildStats(const Node* node, int code, Sample& sample) {
   sample.wins = 1;
   sample.ties = 0;
   sample.visits = 1;
@@ -67,8 +62,8 @@ void takeChildStats(const Node* node, int code, std::int32_t unit, Sample& sampl
     const Node* child = node->getChild(i);
     if (child == nullptr || child->getMoveCode() != code || child->getNumVisits() == 0) continue;
     sample.visits = static_cast<std::uint32_t>(child->getNumVisits());
-    sample.ties = std::min(sample.visits, inResults(child->getNumTies(), unit));
-    sample.wins = std::min(sample.visits - sample.ties, inResults(child->getNumWins(), unit));
+    sample.ties = std::min(sample.visits, static_cast<std::uint32_t>(child->getNumTies()));
+    sample.wins = std::min(sample.visits - sample.ties, static_cast<std::uint32_t>(child->getNumWins()));
   }
 }
 
@@ -108,14 +103,13 @@ int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, in
       s.position.play(child->getGlobal(), child->getLocal());
       if (s.position.winner != 0) continue;
       // The child's wins are its mover's; its side to move is the other player.
-      const std::int32_t unit = search.settings.policy.resultUnit;
-      s.ties = inResults(child->getNumTies(), unit);
+      s.ties = static_cast<std::uint32_t>(child->getNumTies());
       s.visits = static_cast<std::uint32_t>(child->getNumVisits());
-      s.wins = s.visits - s.ties - std::min(s.visits - s.ties, inResults(child->getNumWins(), unit));
+      s.wins = s.visits - s.ties - std::min(s.visits - s.ties, static_cast<std::uint32_t>(child->getNumWins()));
       children->push_back(s);
     }
   }
-  takeChildStats(node, code, search.settings.policy.resultUnit, sample);
+  takeChildStats(node, code, sample);
   delete top;
   return code;
 }

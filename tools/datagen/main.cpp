@@ -4,8 +4,7 @@
 //   uttt_datagen --games N --out FILE [--range FIRST-END | --shard I/K] [--workers W]
 //                [--seed S] [--pool NODES] [--opening MIN-MAX] [--keep-one-in K]
 //                [--move-pool NODES] [--random-moves SHARE] [--children MIN-VISITS]
-//                [--eval playout|network] [--prior VISITS] [--prior-at VISITS]
-//                [--network FILE] [NAME=VALUE ...]
+//                [--prior VISITS] [--prior-at VISITS] [--network FILE] [NAME=VALUE ...]
 //   uttt_datagen --merge OUT SHARD...
 //
 // A run is N games; --range plays only games FIRST..END-1 of it and --shard
@@ -51,7 +50,7 @@ const char* const kUsage =
                "usage: uttt_datagen --games N --out FILE [--range FIRST-END | --shard I/K] [--workers W]\n"
                "       [--seed S] [--pool NODES] [--opening MIN-MAX]\n"
                "       [--keep-one-in K] [--move-pool NODES] [--random-moves SHARE]\n"
-               "       [--children MIN-VISITS] [--eval playout|network] [--prior VISITS]\n"
+               "       [--children MIN-VISITS] [--prior VISITS]\n"
                "       [--prior-at VISITS] [--network FILE] [NAME=VALUE ...] (search settings: uttt_bot --help)\n"
                "       uttt_datagen --merge OUT SHARD...\n";
 
@@ -131,10 +130,6 @@ Options parse(int argc, char* argv[]) {
     } else if (flag == "--children") {
       o.generator.childMinVisits =
           static_cast<int>(number(value, 0, 1000000000, "--children wants a visit count from 0"));
-    } else if (flag == "--eval") {
-      const std::string name = value;
-      if (name != "playout" && name != "network") usage("--eval wants playout or network");
-      o.generator.search.evaluation = name == "network" ? LeafEvaluation::network : LeafEvaluation::playout;
     } else if (flag == "--prior") {
       o.generator.search.priorVisits =
           static_cast<std::int32_t>(number(value, 0, 1000000, "--prior wants 0 to 1000000 visits"));

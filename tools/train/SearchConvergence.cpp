@@ -36,14 +36,8 @@ std::vector<ConvergenceVariant> standardVariants() {
   SearchSettings bot = strongSettings();
   SearchSettings playouts = bot;
   playouts.priorVisits = 0;
-  SearchSettings network = playouts;
-  network.setEvaluation(LeafEvaluation::network);
-  SearchSettings botNetwork = bot;
-  botNetwork.setEvaluation(LeafEvaluation::network);
   variants.push_back({"playouts", playouts});
-  variants.push_back({"network", network});
   variants.push_back({"bot", bot});
-  variants.push_back({"bot+network", botNetwork});
   return variants;
 }
 
@@ -86,7 +80,7 @@ std::string searchConvergence(const ConvergenceOptions& options) {
             if (child != nullptr && (best == nullptr || child->getNumVisits() > best->getNumVisits())) best = child;
           }
           if (best == nullptr || best->getNumVisits() == 0) continue;
-          const double value = (best->getNumWins() + 0.5 * best->getNumTies()) * search.settings.policy.perCount /
+          const double value = (best->getNumWins() + 0.5 * best->getNumTies()) /
                                best->getNumVisits();
           Tally& t = tallies[v][k];
           ++t.positions;

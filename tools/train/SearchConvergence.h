@@ -30,8 +30,7 @@ struct ConvergenceOptions {
   std::uint32_t seed = 1;
 };
 
-// The bot's search, the same without priors (playouts alone), and both
-// with the network judging the leaves instead of playouts.
+// The bot's search and the same without priors (playouts alone).
 std::vector<ConvergenceVariant> standardVariants();
 
 // Plays the games and, for every kept position whose deep search ran (a

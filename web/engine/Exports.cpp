@@ -58,8 +58,6 @@ std::vector<int> winningLine(const Position& p) {
 }
 
 // "win,draw,loss" of a node's visits for the player who made its move; zeros when unvisited.
-// Shares of visits won and tied, from counts in results (raw counts times
-// the tree's perCount).
 std::string outcome(std::int32_t visits, double wins, double ties) {
   if (visits <= 0) return "0,0,0";
   const double v = visits;
@@ -232,7 +230,6 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
 EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
   WebSession& s = searched();
   const Node* root = s.root();
-  const double per = s.search().settings.policy.perCount;
   std::int32_t visits = 0;
   double wins = 0, ties = 0;
   std::vector<const Node*> children;
@@ -240,8 +237,8 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
     const Node* c = root->getChild(i);
     if (c == nullptr || c->getNumVisits() <= 0) continue;
     visits += c->getNumVisits();
-    wins += c->getNumWins() * per;
-    ties += c->getNumTies() * per;
+    wins += c->getNumWins();
+    ties += c->getNumTies();
     children.push_back(c);
   }
   std::stable_sort(children.begin(), children.end(),
@@ -249,11 +246,11 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
   if (children.size() > static_cast<std::size_t>(count < 0 ? 0 : count)) children.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
   reply = "{\"toMove\":" + std::to_string(s.position().playerToMove()) + ",\"visits\":" + std::to_string(visits) +
           ",\"outcome\":[" + outcome(visits, wins, ties) + "],\"moves\":" +
-          array(children, [visits, per](const Node* c) {
+          array(children, [visits](const Node* c) {
             return "[" + std::to_string(c->getMoveCode()) + "," + number(c->getNumVisits() / static_cast<double>(visits)) +
-                   "," + outcome(c->getNumVisits(), c->getNumWins() * per, c->getNumTies() * per) + "]";
+                   "," + outcome(c->getNumVisits(), c->getNumWins(), c->getNumTies()) + "]";
           }) +
-          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins() * per, root->getNumTies() * per) + "]}";
+          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins(), root->getNumTies()) + "]}";
   return reply.c_str();
 }
 

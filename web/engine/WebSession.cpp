@@ -181,7 +181,7 @@ void WebSession::chooseMove() {
     return;
   }
   const double visits = best->getNumVisits();
-  append(best->getMoveCode(), visits > 0 ? best->getNumWins() * search_.settings.policy.perCount / visits : -1);
+  append(best->getMoveCode(), visits > 0 ? best->getNumWins() / visits : -1);
 }
 
 std::vector<WebSession::Share> WebSession::topMoves(std::size_t count) const {
