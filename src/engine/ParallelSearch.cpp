@@ -189,7 +189,7 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
   for (auto& h : helpers_)
     drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->now, SearchLimits{seconds, true, pruned, {}, {}}));
   report.searched = true;
-  const bool split = main_.settings.rootSplit && splitRoots(drivers);
+  const bool split = splitRoots(drivers);
 
   // The broad phase everywhere, then the move with the most visits in all trees.
   onEveryThread([&](std::size_t i) {

@@ -14,10 +14,10 @@
 // caller's search on the caller's tree, and threads - 1 helper searches, each
 // with a node pool and a copy of the game's tree of its own, so that no two
 // threads ever touch the same memory. The helpers follow the caller's root
-// from move to move and keep their trees as the caller keeps its own. By
-// default each tree searches only its share of the root's moves
-// (settings.rootSplit), and the move is the best of the trees' most visited
-// moves by value; without the split, the root children's visits of all trees
+// from move to move and keep their trees as the caller keeps its own. Each
+// tree searches only its share of the root's moves, and the move is the best
+// of the trees' most visited moves by value; a root with fewer moves than
+// there are trees is not split, and the root children's visits of all trees
 // are summed by move. Either way every tree then keeps that move (if it has
 // it) for the deep phase. With one thread it is exactly the caller's search.
 class ParallelSearch {
@@ -51,12 +51,12 @@ class ParallelSearch {
   // Brings every helper's current node to root's position, reusing what its
   // tree holds of it.
   void follow(Node* root, Disposal others);
-  // Root splitting (settings.rootSplit): every tree keeps only its share of
+  // Root splitting: every tree keeps only its share of
   // the root's moves; false, splitting nothing, when a root has fewer moves
   // than there are trees. After the broad phase, the best of the trees' most
   // visited moves by value.
   bool splitRoots(std::vector<std::unique_ptr<SearchDriver>>& drivers);
-  // Without the split: the move with the most root visits summed over all
+  // Without a split: the move with the most root visits summed over all
   // trees, the caller's own choice where counts are equal.
   Move mostVisitedOverall(std::vector<std::unique_ptr<SearchDriver>>& drivers) const;
   Move bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& drivers) const;

@@ -88,9 +88,6 @@ const std::vector<Setting>& table() {
       {"threads", "a whole number from 1 to 64", "searches of one move at once, each on its own tree and core", 1,
        false, 64, true, [](SearchSettings& s, double v) { s.threads = static_cast<int>(v); },
        [](const SearchSettings& s) -> double { return s.threads; }, {}, {}},
-      {"root_split", "0 or 1", "with threads, each thread searches its own share of the root's moves", 0, false,
-       1, true, [](SearchSettings& s, double v) { s.rootSplit = v != 0; },
-       [](const SearchSettings& s) -> double { return s.rootSplit ? 1 : 0; }, {}, {}},
   };
   return rows;
 }
@@ -170,7 +167,7 @@ std::string describeSettings(const SearchSettings& settings) {
   std::string out;
   for (const Setting& row : table()) {
     const std::string_view name = row.name;
-    if (name == "threads" || name == "net" || name == "root_split") continue;
+    if (name == "threads" || name == "net") continue;
     if (!out.empty()) out += ' ';
     out += row.name;
     out += '=';

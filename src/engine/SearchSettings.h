@@ -44,15 +44,11 @@ struct SearchSettings {
   // The network of the priors (net=FILE); null: the built-in one.
   std::shared_ptr<const nnue::Network> network;
   // Searches of one move run at once, each on a tree and a pool of its own
-  // (threads; see rootSplit for how they share the move).
+  // (threads): each thread's tree keeps only its share of the root's moves
+  // (every threads-th, in move order), so each move is searched by one
+  // thread with that thread's whole time, and the move is the best of the
+  // threads' most visited moves by their value (see ParallelSearch).
   int threads = 1;
-  // With several threads, each thread's tree keeps only its share of the
-  // root's moves (every threads-th, in move order), so each move is searched
-  // by one thread with that thread's whole time; the move is then the best
-  // of the threads' most visited moves by their value (root_split). Off,
-  // the trees search every move and their visits are summed by move; that
-  // measured no gain over one thread, the split about +56 Elo.
-  bool rootSplit = true;
 };
 
 // The own visits at which a node with more children than priorWide gets its

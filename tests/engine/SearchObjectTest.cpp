@@ -92,10 +92,10 @@ TEST(SearchObject, TheDriverInSlicesGrowsTheTreeOfOneWholeRun) {
 // Every thread's search at a zero thinking time runs exactly its minimal
 // iterations in each phase, so the move and counts repeat from the seeds.
 TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
-  const auto game = [](int threads, bool split = false) {
-    SearchSettings settings;
-    settings.rootSplit = split;
-    Search search(settings, 300000, 31);
+  const auto game = [](int threads) {
+    // With several threads each tree searches its share of the root's moves.
+    const bool split = threads > 1;
+    Search search(SearchSettings(), 300000, 31);
     const NodePool::Use use(search.pool());
     ParallelSearch parallel(search, threads, 300000);
     auto top = std::make_unique<Node>();
@@ -131,8 +131,6 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
   const std::string two = game(2);
   EXPECT_EQ(game(2), two);
   EXPECT_NE(game(1), "");
-  const std::string split = game(2, true);
-  EXPECT_EQ(game(2, true), split);
 }
 
 }  // namespace
