@@ -8,7 +8,6 @@
 void givePriors(Search& search, Node* node, const Position& pos) {
   NetworkLeaf& leaf = search.networkLeaf();
   const std::int32_t k = search.settings.priorVisits;
-  const double temperature = search.settings.priorTemperature;
   leaf.beginChildren(pos);
   for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
     Node* child = node->getChild(i);
@@ -18,7 +17,7 @@ void givePriors(Search& search, Node* node, const Position& pos) {
     Position after = pos;
     after.play(quadrant, cell);
     if (after.winner != 0) continue;
-    const std::array<double, nnue::kOutputs> p = leaf.childVerdict(after, quadrant, cell).probabilities(temperature);
+    const std::array<double, nnue::kOutputs> p = leaf.childVerdict(after, quadrant, cell).probabilities();
     child->incrementVisits(k);
     child->incrementWins(static_cast<std::int32_t>(std::lround(k * p[nnue::kLoss])));
     child->incrementTies(static_cast<std::int32_t>(std::lround(k * p[nnue::kDraw])));

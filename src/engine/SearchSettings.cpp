@@ -72,9 +72,6 @@ const std::vector<Setting>& table() {
        "nodes with more children than this get their priors at 2 visits (0: none do)", 0, false, 1e6, true,
        [](SearchSettings& s, double v) { s.priorWide = static_cast<std::int32_t>(v); },
        [](const SearchSettings& s) -> double { return s.priorWide; }, {}, {}},
-      {"prior_temp", "a temperature from 0.1 to 100", "temperature of the priors' proportions: above 1 evens them",
-       0.1, false, 100, false, [](SearchSettings& s, double v) { s.priorTemperature = v; },
-       [](const SearchSettings& s) -> double { return s.priorTemperature; }, {}, {}},
       {"net", "a weights file", "the network's weights from a file instead of the built-in ones", 0, false, 0,
        false, {}, {}, [](const SearchSettings& s) { return s.network ? std::string("(file)") : std::string("built-in"); },
        [](SearchSettings& s, std::string_view text) -> std::optional<std::string> {

@@ -38,9 +38,6 @@ struct SearchSettings {
   // quadrant spreads the first visits thinly, and the node's value to its
   // parent suffers most there (prior_wide).
   std::int32_t priorWide = 0;
-  // The temperature of the network's verdict (prior_temp; see
-  // nnue::Evaluation::probabilities): above 1 evens the proportions out.
-  double priorTemperature = 1.0;
   // The network of the priors (net=FILE); null: the built-in one.
   std::shared_ptr<const nnue::Network> network;
   // Searches of one move run at once, each on a tree and a pool of its own

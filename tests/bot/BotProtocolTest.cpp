@@ -208,13 +208,12 @@ TEST_F(BotProtocolTest, ArgumentsSetTheTimeAndSearchParameters) {
   EXPECT_EQ(configureBot(parameterOnly, defaults), std::nullopt);
   EXPECT_DOUBLE_EQ(defaults.seconds, 0.1);
 
-  const std::vector<std::string_view> mixed = {"prior=24", "prior_at=8", "prior_wide=0",
-                                               "prior_temp=2", "ponder=1", "threads=3"};
+  const std::vector<std::string_view> mixed = {"prior=24", "prior_at=8", "prior_wide=0", "ponder=1",
+                                               "threads=3"};
   EXPECT_EQ(configureBot(mixed, s), std::nullopt);
   EXPECT_EQ(s.search.priorVisits, 24);
   EXPECT_EQ(s.search.priorAt, 8);
   EXPECT_EQ(s.search.priorWide, 0);
-  EXPECT_DOUBLE_EQ(s.search.priorTemperature, 2.0);
   EXPECT_TRUE(s.ponder);
   EXPECT_EQ(s.search.threads, 3);
   EXPECT_EQ(s.search.network, nullptr);
@@ -250,7 +249,6 @@ TEST_F(BotProtocolTest, WrongArgumentsAreNamed) {
       {{"prior=2.5"}, "bad value \"2.5\" for prior (a whole number from 0 to 1000000)"},
       {{"prior_at=-1"}, "bad value \"-1\" for prior_at (a whole number from 0 to 1000000)"},
       {{"prior_wide=x"}, "bad value \"x\" for prior_wide (a whole number from 0 to 1000000)"},
-      {{"prior_temp=0"}, "bad value \"0\" for prior_temp (a temperature from 0.1 to 100)"},
       {{"ponder=yes"}, "bad value \"yes\" for ponder (0 or 1)"},
       {{"net=/nonexistent/weights.nnue"}, "cannot open weights file /nonexistent/weights.nnue"},
   };

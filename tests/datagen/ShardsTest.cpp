@@ -98,7 +98,7 @@ TEST(Shards, TheFingerprintFollowsTheSettingsThatShapeGames) {
             "pool 40000 opening 2-8 keep-one-in 1 move-pool 40000 random-moves 0x0p+0 children 0 network "
             "0000000000000000 exploration=0x1p-1 tie_value=0x1.3333333333333p-2 unvisited=inf solver=0x1p+0 "
             "first_search_share=0x1.f0a3d70a3d70ap-1 prior=0x0p+0 prior_at=0x1p+2 "
-            "prior_wide=0x0p+0 prior_temp=0x1p+0");
+            "prior_wide=0x0p+0");
   GeneratorOptions other = base;
   other.randomMoveShare = 0.1;
   EXPECT_NE(settingsFingerprint(other), settingsFingerprint(base));

@@ -16,7 +16,7 @@ namespace {
 const std::vector<std::string> kEverySetting = {
     "exploration=0.6", "tie_value=0.4", "unvisited=inf", "solver=0",      "first_search_share=0.9",
     "prior=8",       "prior_at=2",    "prior_wide=9",
-    "prior_temp=2",    "threads=2"};
+    "threads=2"};
 
 SessionResult run(const char* variable, std::vector<std::string> argv) {
   return runProcess(binaryFromEnvironment(variable), argv, ProcessOptions());

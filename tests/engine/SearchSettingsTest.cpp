@@ -37,6 +37,7 @@ TEST(SearchSettings, TheTableSetsEachSettingAndRefusesOthersByName) {
   EXPECT_EQ(applySetting(s, "mix=0.5"), "unknown setting \"mix\"");
   EXPECT_EQ(applySetting(s, "value_children=1"), "unknown setting \"value_children\"");
   EXPECT_EQ(applySetting(s, "root_split=0"), "unknown setting \"root_split\"");
+  EXPECT_EQ(applySetting(s, "prior_temp=2"), "unknown setting \"prior_temp\"");
   EXPECT_EQ(applySetting(s, "exploration"), "expected NAME=VALUE for a setting, got \"exploration\"");
   EXPECT_EQ(describeSettings(s), describeSettings(before));
   EXPECT_EQ(s.threads, before.threads);

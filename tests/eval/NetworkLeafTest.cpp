@@ -187,31 +187,28 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
   EXPECT_GT(wide, 0);
 }
 
-// The priors' temperature evens out the network's verdict before it becomes
-// results: logits of 2 for a loss and 0 for the others give a loss share of
-// 0.79 as they stand, and e / (e + 2) = 0.576 at a temperature of 2.
-TEST(NetworkLeaf, PriorTemperatureSoftensTheVerdictBehindThePriors) {
+// The priors are the network's verdict in its own proportions: logits of 2
+// for a loss and 0 for the others give each child e^2 / (e^2 + 2) = 0.787
+// of its prior results as wins for its mover and 1 / (e^2 + 2) as ties.
+TEST(NetworkLeaf, PriorsGiveResultsInTheVerdictsProportions) {
   auto net = std::make_shared<nnue::Network>();
   net->outputBias[nnue::kLoss] = 2 * nnue::kOutputScale;
   NodePool::setMaxSize(NodePool::kDefaultCapacity);
   constexpr int kAt = 4;
   constexpr int kPrior = 100;
-  const auto childSums = [&](int priorVisits, double temperature) {
+  const auto childSums = [&](int priorVisits) {
     return childTotals(*seededSearch(3, kAt + 1, [&](Search& search) {
       search.settings.network = net;
       search.settings.priorVisits = priorVisits;
       search.settings.priorAt = kAt;
-      search.settings.priorTemperature = temperature;
     }));
   };
-  const ChildTotals without = childSums(0, 1.0);
-  for (const double temperature : {1.0, 2.0}) {
-    const double e = std::exp(2.0 / temperature);
-    const ChildTotals with = childSums(kPrior, temperature);
-    // The last iteration's own result may differ by one.
-    EXPECT_NEAR(static_cast<double>(with.wins - without.wins), 81.0 * std::lround(kPrior * e / (e + 2)), 1.0);
-    EXPECT_NEAR(static_cast<double>(with.ties - without.ties), 81.0 * std::lround(kPrior / (e + 2)), 1.0);
-  }
+  const ChildTotals without = childSums(0);
+  const ChildTotals with = childSums(kPrior);
+  const double e = std::exp(2.0);
+  // The last iteration's own result may differ by one.
+  EXPECT_NEAR(static_cast<double>(with.wins - without.wins), 81.0 * std::lround(kPrior * e / (e + 2)), 1.0);
+  EXPECT_NEAR(static_cast<double>(with.ties - without.ties), 81.0 * std::lround(kPrior / (e + 2)), 1.0);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ Evaluation outputLayer(const Network& net, const std::uint8_t* layer2) {
 
 }  // namespace
 
-std::array<double, kOutputs> Evaluation::probabilities(double temperature) const {
+std::array<double, kOutputs> Evaluation::probabilities() const {
   const std::int32_t top = *std::max_element(logits.begin(), logits.end());
-  const double scale = kOutputScale * temperature;
+  const double scale = kOutputScale;
   std::array<double, kOutputs> p{};
   double sum = 0.0;
   for (int i = 0; i < kOutputs; ++i) {
