@@ -27,7 +27,7 @@ void fill(Node* root) {
 
 void BM_TreeMemory(benchmark::State& state) {
   const auto capacity = static_cast<std::uint64_t>(state.range(0));
-  NodePool::setMaxSize(capacity);
+  NodePool::current().setCapacity(capacity);
   bench::seedEverything();
   for (auto _ : state) {
     bench::Tree tree(0);
@@ -36,14 +36,14 @@ void BM_TreeMemory(benchmark::State& state) {
     report(state);
     state.ResumeTiming();
   }
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
 }
 
 // Fills the pool, plays the most visited move (keeping its subtree, freeing
 // the rest), and again, as a game does; measured after the last fill.
 void BM_TreeMemoryAfterMoves(benchmark::State& state) {
   const auto capacity = static_cast<std::uint64_t>(state.range(0));
-  NodePool::setMaxSize(capacity);
+  NodePool::current().setCapacity(capacity);
   bench::seedEverything();
   for (auto _ : state) {
     Node* top = new Node();
@@ -63,7 +63,7 @@ void BM_TreeMemoryAfterMoves(benchmark::State& state) {
     delete top;
     state.ResumeTiming();
   }
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
 }
 
 }  // namespace

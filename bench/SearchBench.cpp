@@ -17,7 +17,7 @@ constexpr std::uint64_t kPoolNodes = std::uint64_t{1} << 24;
 
 void runSelects(benchmark::State& state, int openingMoves) {
   const auto perTree = static_cast<std::int64_t>(state.range(0));
-  NodePool::setMaxSize(kPoolNodes);
+  NodePool::current().setCapacity(kPoolNodes);
   bench::seedEverything();
   bench::Tree tree(openingMoves);
   std::uint64_t nodes = 0;
@@ -80,7 +80,7 @@ void BM_SelfPlayWithPriors(benchmark::State& state) {
   const auto perMove = static_cast<std::int64_t>(state.range(0));
   Search& search = consoleSearch();
   const ScopedSettings priors = botPriors();
-  NodePool::setMaxSize(kPoolNodes);
+  NodePool::current().setCapacity(kPoolNodes);
   std::int64_t selects = 0;
   for (auto _ : state) {
     state.PauseTiming();

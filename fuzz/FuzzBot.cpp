@@ -189,7 +189,7 @@ void checkEnding(int status, const std::string& err) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  NodePool::setMaxSize(kPoolNodes);
+  NodePool::current().setCapacity(kPoolNodes);
   return 0;
 }
 

@@ -18,7 +18,7 @@ constexpr std::uint64_t kPoolNodes = 2000;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  NodePool::setMaxSize(kPoolNodes);
+  NodePool::current().setCapacity(kPoolNodes);
   return 0;
 }
 

@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   consoleSearch().reseed(12345);
-  NodePool::setMaxSize(options.poolNodes);
+  NodePool::current().setCapacity(options.poolNodes);
 
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "uttt_soak.XXXXXX").string();
   std::vector<char> dir(dirTemplate.begin(), dirTemplate.end());

@@ -198,11 +198,7 @@ std::uint64_t NodePool::size() {
 
 std::uint64_t NodePool::maxSize() { return pool().capacity; }
 
-Node* NodePool::getNode() { return new Node(); }
-
 void NodePool::returnNode(Node* node) { delete node; }
-
-void NodePool::setMaxSize(std::uint64_t capacity) { current().setCapacity(capacity); }
 
 void* NodePool::allocate() {
   Pool& p = pool();

@@ -60,7 +60,9 @@ class NodePool {
   std::uint64_t freeNodes() const;
   std::uint64_t capacity() const;
   std::uint64_t liveBytes() const;
-  // Sets this pool's capacity; see setMaxSize.
+  // Sets this pool's capacity. Throws std::invalid_argument when more nodes
+  // than that are alive, or when the slot array must grow while nodes are
+  // alive.
   void setCapacity(std::uint64_t capacity);
 
   // Free nodes of the current pool: capacity minus the nodes alive.
@@ -68,18 +70,10 @@ class NodePool {
   // Capacity of the current pool: the most nodes alive at once.
   static std::uint64_t maxSize();
 
-  // A blank node (the initial position, no parent, no children) taken from the
-  // free nodes. Throws std::bad_alloc when none is free.
-  static Node* getNode();
   // Destroys the node with its whole subtree and counts every node of it as
   // free again. Null is ignored. The caller must have unlinked the node from
   // its parent's children, or drop that entry right after.
   static void returnNode(Node* node);
-
-  // Sets the current pool's capacity, for tests and tools that want another
-  // size. Throws std::invalid_argument when more nodes than that are alive,
-  // or when the slot array must grow while nodes are alive.
-  static void setMaxSize(std::uint64_t capacity);
 
   // One raw slot, used by Node's operator new/delete. allocate throws
   // std::bad_alloc at capacity; deallocate accepts only what the pool gave.

@@ -50,7 +50,7 @@ Node* positionWithAWinInOne(Node*& root) {
 class ComputerTurnTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
     EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "a node outlived its tree";
   }
 };
@@ -88,7 +88,7 @@ TEST_F(ComputerTurnTest, ReportsTheSearchAndTheMoveAndReturnsTheOnlyChild) {
 // by a small pool, not by the clock, so every count is repeatable.
 TEST_F(ComputerTurnTest, SeededTurnsPrintThePinnedReports) {
   seedEverything(21);
-  NodePool::setMaxSize(30000);
+  NodePool::current().setCapacity(30000);
   Node* root = new Node();
   std::string out;
   Node* at = root;
@@ -128,7 +128,7 @@ TEST_F(ComputerTurnTest, AWinInOneSkipsTheSearchReport) {
 TEST_F(ComputerTurnTest, AFailedSearchPassesItsMessageOnAndAppliesNothing) {
   seedEverything(13);
   Node* root = new Node();
-  NodePool::setMaxSize(kFreeNodeThreshold + 1);
+  NodePool::current().setCapacity(kFreeNodeThreshold + 1);
   const char* message = nullptr;
   const SessionResult r = runInProcess(
       [&] {

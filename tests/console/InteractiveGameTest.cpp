@@ -57,7 +57,7 @@ class InteractiveGameTest : public ::testing::Test {
   void SetUp() override { ::setenv("NO_COLOR", "1", 1); }
   void TearDown() override {
     EXPECT_EQ(game, nullptr);
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
     EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "a node outlived the game";
   }
 };
@@ -168,7 +168,7 @@ TEST_F(InteractiveGameTest, TheDecidingHumanMoveShowsTheBoardTwice) {
   bool humanDecided = false;
   for (unsigned seed = 1; seed <= 20 && !humanDecided; ++seed) {
     seedEverything(seed);
-    NodePool::setMaxSize(1000);
+    NodePool::current().setCapacity(1000);
     int setupLines = 0;
     int turn = 0;
     std::string finalBoard;
@@ -200,7 +200,7 @@ TEST_F(InteractiveGameTest, TheDecidingHumanMoveShowsTheBoardTwice) {
 TEST_F(InteractiveGameTest, AFailedComputerTurnPrintsTheMessageAndNoEndReport) {
   seedEverything(22);
   // The initial node leaves 80 free: too few to expand it, or to search.
-  NodePool::setMaxSize(kFreeNodeThreshold);
+  NodePool::current().setCapacity(kFreeNodeThreshold);
   const SessionResult second = runInProcess(play, "2\n0\n4 4\n");
   EXPECT_EQ(second.out, std::string(kOpening) + "Getting Move\n80\n");
   EXPECT_EQ(second.err, "No Move found...\n");

@@ -75,12 +75,12 @@ class SelfPlayTest : public ::testing::Test {
     g_seed = 31;
     consoleSearch().expansion.reseed(31);
     consoleSearch().playout.reseed(31);
-    NodePool::setMaxSize(kSmallPool);
+    NodePool::current().setCapacity(kSmallPool);
   }
   void TearDown() override {
     EXPECT_EQ(game, nullptr);
     EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "a node outlived the game";
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   }
 
   std::string record() const { return dir_.file("RecordedGames.txt"); }
@@ -118,7 +118,7 @@ TEST_F(SelfPlayTest, AWholeGameIsShownRecordedAndReadsBackTheSame) {
 
 TEST_F(SelfPlayTest, AFailedGameIsReportedUnrecordedAndTheNextOneRuns) {
   // Room for the initial node and no more than 81 free: no search can run.
-  NodePool::setMaxSize(kFreeNodeThreshold + 1);
+  NodePool::current().setCapacity(kFreeNodeThreshold + 1);
   const SessionResult failed = runInProcess(selfPlay, "");
   EXPECT_EQ(failed.out,
             drawing(Node(), true) + "Getting Move\n" + std::to_string(kFreeNodeThreshold) + "\n");
@@ -127,7 +127,7 @@ TEST_F(SelfPlayTest, AFailedGameIsReportedUnrecordedAndTheNextOneRuns) {
   EXPECT_EQ(game, nullptr);
   EXPECT_EQ(NodePool::size(), NodePool::maxSize());
 
-  NodePool::setMaxSize(kSmallPool);
+  NodePool::current().setCapacity(kSmallPool);
   const SessionResult next = runInProcess(selfPlay, "");
   EXPECT_EQ(next.err, "");
   const std::string lines = readFile(record());

@@ -206,7 +206,7 @@ TEST_F(PlayoutTest, RandomPositionsMatchArrayPlayoutAndLeaveTheTreeAlone) {
     root = new Node();
     Node* node = reference::replay(root, game);
     for (const auto& [g, l] : game.legalMoves()) {  // children with statistics
-      Node* child = NodePool::getNode();
+      Node* child = new Node();
       child->init(g, l, node, false);
       child->incrementVisits(2);
       child->incrementWins(1);

@@ -112,7 +112,7 @@ class PropertyTest : public ::testing::Test {
   void SetUp() override { seedSearch(2024); }
   void TearDown() override {
     EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "nodes still in use after the test";
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   }
 };
 
@@ -274,7 +274,7 @@ TEST_F(PropertyTest, SearchIterationsLeaveConsistentCountsInTheTree) {
 }
 
 TEST_F(PropertyTest, GetMoveOnASmallPoolAnswersALegalMoveAndRepeatsIt) {
-  NodePool::setMaxSize(1500);
+  NodePool::current().setCapacity(1500);
   const double forever = std::numeric_limits<double>::infinity();
   QuietStdout quiet;
   std::mt19937 rng(15);

@@ -126,7 +126,7 @@ TEST_F(SearchDriverTest, EachSearchStopsOneIterationPastTheCapacity) {
 }
 
 TEST_F(SearchDriverTest, SearchFillsThePoolAndReportsWhatItCounted) {
-  NodePool::setMaxSize(20000);
+  NodePool::current().setCapacity(20000);
   std::unique_ptr<Node> top(new Node());
   StdStreamCapture capture;
   const Move move = getMove(top.get(), kUnlimited);
@@ -156,7 +156,7 @@ namespace {
 // ends, all at once: afterwards they must hold exactly what a walk to the top
 // for every result would have given them.
 TEST_F(SearchDriverTest, PositionsAboveTheRootGetEveryResultOfTheSearch) {
-  NodePool::setMaxSize(60000);
+  NodePool::current().setCapacity(60000);
   std::unique_ptr<Node> top(new Node());
   Node* root = play(top.get(), "40 04 45 54 48");
   for (int i = 0; i < 200; ++i) select(top.get());  // counts above the root beforehand
@@ -193,7 +193,7 @@ bool inputAfterLooks() { return --looksLeft < 0; }
 // after the minimal 256), runs nothing when input already waits, and leaves
 // a tree that the next search goes on from.
 TEST_F(SearchDriverTest, PonderingSearchesUntilInputArrives) {
-  NodePool::setMaxSize(60000);
+  NodePool::current().setCapacity(60000);
   std::unique_ptr<Node> top(new Node());
   Node* root = play(top.get(), "40 04");
   Search& search = consoleSearch();

@@ -74,7 +74,7 @@ inline constexpr const char* kLastMoveTies =
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
     ASSERT_EQ(NodePool::size(), NodePool::maxSize()) << "an earlier test kept nodes";
     // The console's search, as a fresh program has it, from a fixed seed.
     consoleSearch().settings = SearchSettings();
@@ -82,13 +82,13 @@ class SearchTest : public ::testing::Test {
     numP1Wins = numP2Wins = numTies = 0;
   }
   void TearDown() override {
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
     EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "the test left nodes behind";
   }
 
   // Shrinks the pool's capacity so that exactly `free` nodes are free.
   static void leaveFreeNodes(std::uint64_t free) {
-    NodePool::setMaxSize(NodePool::maxSize() - NodePool::size() + free);
+    NodePool::current().setCapacity(NodePool::maxSize() - NodePool::size() + free);
   }
   static int counterSum() { return numP1Wins + numP2Wins + numTies; }
 };

@@ -27,7 +27,7 @@ constexpr const char* kOnlyBlockingMove =
     "51 21 71 25 58 86 76 28 88 82";
 
 TEST_F(StrengthTest, BlocksTheOpponentsOnlyGameWinningThreat) {
-  NodePool::setMaxSize(200000);
+  NodePool::current().setCapacity(200000);
   std::unique_ptr<Node> top(new Node());
   Node* node = play(top.get(), kOnlyBlockingMove);
   ASSERT_EQ(isWin(node), nullptr);
@@ -45,7 +45,7 @@ Move randomLegalMove(Node* node, std::mt19937& rng) {
 
 TEST_F(StrengthTest, BeatsAUniformlyRandomPlayerNearlyAlways) {
   // Small pool per move; the tree is kept from move to move as in a real game.
-  NodePool::setMaxSize(10000);
+  NodePool::current().setCapacity(10000);
   constexpr int kGames = 20;
   int searchWins = 0;
   StdStreamCapture capture;

@@ -33,7 +33,7 @@ std::unique_ptr<Node> parentWithScores(const std::vector<std::pair<int, int>>& w
   parent->incrementVisits(1);
   int cell = 0;
   for (auto [wins, visits] : winsVisits) {
-    Node* child = NodePool::getNode();
+    Node* child = new Node();
     child->init(0, cell++, parent.get(), false);
     child->incrementWins(wins);
     child->incrementVisits(visits);
@@ -135,7 +135,7 @@ TEST_F(TreePolicyTest, NodeIsPlayedOutOnFirstVisitAndExpandedOnlyWhenThePoolHold
   EXPECT_EQ(counterSum(), 2);
 
   // A node with children takes nothing, plays nothing out and draws nothing.
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   const std::uint64_t freeBefore = NodePool::size();
   const std::uint64_t stateBefore = consoleSearch().playout.state();
   consoleSearch().expansion.reseed(7);

@@ -96,7 +96,7 @@ TEST(NetworkLeaf, ChildVerdictsOneMoveFromTheirNodeEqualVerdictsFromTheRoot) {
 TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
   auto losing = std::make_shared<nnue::Network>();
   losing->outputBias[nnue::kLoss] = 40 * nnue::kOutputScale;
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   constexpr int kAt = 6;
   constexpr int kPrior = 10;
   const auto searched = [&](unsigned seed, int priorVisits, int iterations) {
@@ -147,7 +147,7 @@ TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
 // board (81 children) at the third iteration, and below it every node by
 // the rule its own count of children sets.
 TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   constexpr int kAt = 16;
   constexpr int kPrior = 10;
   const auto searched = [&](int priorVisits, int iterations) {
@@ -193,7 +193,7 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
 TEST(NetworkLeaf, PriorsGiveResultsInTheVerdictsProportions) {
   auto net = std::make_shared<nnue::Network>();
   net->outputBias[nnue::kLoss] = 2 * nnue::kOutputScale;
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   constexpr int kAt = 4;
   constexpr int kPrior = 100;
   const auto childSums = [&](int priorVisits) {

@@ -24,14 +24,14 @@ class NodePoolTest : public ::testing::Test {
     consoleSearch().playout.reseed(5);
   }
   void TearDown() override {
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
     EXPECT_EQ(NodePool::size(), NodePool::maxSize());
   }
 
   // Gives node one pool child per legal move, as expansion would.
   static void addAllChildren(Node* node, const reference::Game& game) {
     for (const auto& [g, l] : game.legalMoves()) {
-      Node* child = NodePool::getNode();
+      Node* child = new Node();
       child->init(g, l, node, false);
       node->addChild(child);
     }
@@ -41,7 +41,7 @@ class NodePoolTest : public ::testing::Test {
 TEST_F(NodePoolTest, FreeCountReturnsToCapacityWhicheverWayNodesGoBack) {
   const std::uint64_t free = NodePool::size();
   std::vector<Node*> loose;
-  for (int i = 0; i < 100; ++i) loose.push_back(NodePool::getNode());
+  for (int i = 0; i < 100; ++i) loose.push_back(new Node());
   EXPECT_EQ(NodePool::size(), free - 100);
   for (Node* n : loose) NodePool::returnNode(n);
   EXPECT_EQ(NodePool::size(), free);
@@ -60,25 +60,25 @@ TEST_F(NodePoolTest, FreeCountReturnsToCapacityWhicheverWayNodesGoBack) {
 }
 
 TEST_F(NodePoolTest, ExhaustedPoolRefusesNodesAndExpansionTakesNone) {
-  NodePool::setMaxSize(5);
+  NodePool::current().setCapacity(5);
   std::vector<Node*> taken;
-  for (int i = 0; i < 5; ++i) taken.push_back(NodePool::getNode());
+  for (int i = 0; i < 5; ++i) taken.push_back(new Node());
   EXPECT_EQ(NodePool::size(), 0u);
-  EXPECT_THROW(NodePool::getNode(), std::bad_alloc);
-  EXPECT_THROW(new Node(), std::bad_alloc);
+  EXPECT_THROW(delete new Node(), std::bad_alloc);
+  EXPECT_THROW(delete new Node(), std::bad_alloc);
   // setChild needs a new node here; the parent stays usable.
   EXPECT_THROW(taken[0]->setChild(Move(4, 4)), std::bad_alloc);
   EXPECT_TRUE(taken[0]->hasNoChildren());
   for (Node* n : taken) NodePool::returnNode(n);
 
   // The empty board has 81 moves: with 80 free nodes expansion adds nothing.
-  NodePool::setMaxSize(81);
+  NodePool::current().setCapacity(81);
   Node* root = new Node();
   expand(consoleSearch(), root);
   EXPECT_TRUE(root->hasNoChildren());
   EXPECT_EQ(root->getNumVisits(), 0);
   EXPECT_EQ(NodePool::size(), 80u);
-  NodePool::setMaxSize(82);
+  NodePool::current().setCapacity(82);
   expand(consoleSearch(), root);
   EXPECT_EQ(root->getChildren().size(), 81u);
   EXPECT_EQ(NodePool::size(), 0u);

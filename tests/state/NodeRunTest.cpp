@@ -18,7 +18,7 @@ class NodeRunTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(NodePool::size(), NodePool::maxSize()); }
   void TearDown() override {
-    NodePool::setMaxSize(NodePool::kDefaultCapacity);
+    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
     EXPECT_EQ(NodePool::size(), NodePool::maxSize());
   }
 
@@ -34,7 +34,7 @@ class NodeRunTest : public ::testing::Test {
 // run is always n adjacent slots none of which is live, and the free count
 // is exact throughout.
 TEST_F(NodeRunTest, RunsAreAdjacentFreeSlotsAndNeverOverlapLiveOnes) {
-  NodePool::setMaxSize(5000);
+  NodePool::current().setCapacity(5000);
   std::mt19937 rng(7);
   std::map<std::uint32_t, bool> live;  // slot -> live
   std::vector<std::pair<std::uint32_t, unsigned>> runs;
@@ -75,7 +75,7 @@ TEST_F(NodeRunTest, RunsAreAdjacentFreeSlotsAndNeverOverlapLiveOnes) {
 // stays within the pool's budget instead of growing with every round.
 TEST_F(NodeRunTest, FreedSlotsAreReusedSoStorageStaysBounded) {
   const std::uint64_t capacity = 20000;
-  NodePool::setMaxSize(capacity);
+  NodePool::current().setCapacity(capacity);
   std::mt19937 rng(11);
   std::vector<std::pair<std::uint32_t, unsigned>> runs;
   std::uint64_t afterFirstRound = 0;
@@ -120,11 +120,11 @@ TEST_F(NodeRunTest, ExpandedChildrenAreARunUntilTheSequenceIsAskedFor) {
 
 TEST_F(NodeRunTest, ShortPoolAddsNoChildAndSetChildOnARunKeepsOneSubtree) {
   Node* root = new Node();
-  NodePool::setMaxSize(1 + 4);
+  NodePool::current().setCapacity(1 + 4);
   EXPECT_THROW(expandInto(root, {0, 1, 2, 3, 4}), std::bad_alloc);
   EXPECT_TRUE(root->hasNoChildren());
   EXPECT_EQ(NodePool::size(), 4u);
-  NodePool::setMaxSize(NodePool::kDefaultCapacity);
+  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
 
   expandInto(root, {0, 1, 2, 3, 4});
   Node* kept = root->getChild(2);

@@ -16,7 +16,7 @@ class NodeTest : public ::testing::Test {
   void SetUp() override {
     root = new Node();
     for (int l = 0; l < 9; ++l) {
-      Node* child = NodePool::getNode();
+      Node* child = new Node();
       child->init(4, l, root, false);
       root->addChild(child);
     }

@@ -60,7 +60,7 @@ TEST_F(RulesReferenceTest, ExpandedChildrenAgreeThroughInitAndReuse) {
       const auto legal = game.legalMoves();
       node->setNumChildren(static_cast<std::uint32_t>(legal.size()));
       for (const auto& [g, l] : legal) {
-        Node* child = NodePool::getNode();
+        Node* child = new Node();
         child->init(g, l, node, rng() % 2 == 0);
         node->addChild(child);
       }

@@ -27,7 +27,7 @@ std::vector<Sample> generate(std::uint64_t seed, std::uint64_t pool, int first, 
     if (games != nullptr) ++*games;
     EXPECT_GT(positions, 0);
   });
-  NodePool::setMaxSize(capacity);
+  NodePool::current().setCapacity(capacity);
   return samples;
 }
 

@@ -39,7 +39,7 @@ void collect(const Node* node, std::map<const Node*, Figures>& out) {
 
 TEST(TreeTrimTest, FreesTheLeastVisitedSubtreesAndKeepsEveryFigureOfWhatStays) {
   seed();
-  NodePool::setMaxSize(400000);
+  NodePool::current().setCapacity(400000);
   auto top = std::make_unique<Node>();
   {
     const SearchScope scope(consoleSearch(), top.get());
@@ -82,7 +82,7 @@ TEST(TreeTrimTest, FreesTheLeastVisitedSubtreesAndKeepsEveryFigureOfWhatStays) {
 
 TEST(TreeTrimTest, AskingForMoreThanTheTreeHoldsCutsBelowTheRootsChildrenOnly) {
   seed();
-  NodePool::setMaxSize(400000);
+  NodePool::current().setCapacity(400000);
   auto top = std::make_unique<Node>();
   {
     const SearchScope scope(consoleSearch(), top.get());
