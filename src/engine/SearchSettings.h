@@ -26,10 +26,9 @@ struct SearchSettings {
   // the decision; the second search deepens the chosen move for reuse on the
   // next turn, and gets little: the first has already searched it most.
   double firstSearchShare = 0.97;
-  // Network priors: when a node's own visits reach
-  // priorAt, each of its children not yet decided gets priorVisits results
-  // in the proportions of the network's verdict on it (prior, prior_at). 0
-  // turns them off.
+  // Network priors: when a node's own visits reach priorAt, each of its
+  // children not yet decided gets priorVisits results in the proportions of
+  // the network's verdict on it (prior, prior_at). 0 turns them off.
   std::int32_t priorVisits = 0;
   std::int32_t priorAt = 4;
   // A node with more children than this gets them at kWidePriorAt visits
