@@ -108,14 +108,12 @@ int main(int argc, char** argv) {
   std::array<Totals, 3> phases;
   const std::uint64_t share = NodePool::kDefaultCapacity / static_cast<std::uint64_t>(settings.threads);
   Search search(settings, share, seed);
-  const NodePool::Use use(search.pool());
   for (int g = 0; g < games; ++g) {
     search.reseed(seed + g);
     ParallelSearch threads(search, settings.threads, share);
     std::mt19937 randomMover(seed * 7919 + g);
     const int enginePlayer = 1 + g % 2;
-    Node* top = new Node();
-    Node* node = top;
+    Node* node = search.tree().reset();
     std::string record;
     int ply = 1;
     while (node->getWinner() == 0) {
@@ -143,7 +141,7 @@ int main(int argc, char** argv) {
           std::cerr << "game " << g + 1 << " ply " << ply << ": engine " << iterations / elapsed
                     << "/s";
           if (withReference) std::cerr << ", reference " << ri / rs << "/s";
-          std::cerr << ", pool free " << NodePool::size() << '\n';
+          std::cerr << ", pool free " << search.pool().size() << '\n';
         }
       } else {
         std::vector<Move> legal;
@@ -152,12 +150,11 @@ int main(int argc, char** argv) {
             if (node->isLegal(Move(q, c))) legal.emplace_back(q, c);
         move = legal[randomMover() % legal.size()];
       }
-      node->setChild(move);
-      node = node->getChildren().back();
+      node = search.tree().play(move);
       record += moveCode(move);
       ++ply;
     }
-    delete top;
+    search.tree().clear();
   }
 
   const char* names[] = {"plies 1-20", "plies 21-40", "plies 41+"};

@@ -14,7 +14,7 @@ namespace {
 
 void BM_GetMove(benchmark::State& state) {
   const double seconds = static_cast<double>(state.range(0)) / 1000.0;
-  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
+  consolePool().setMaxSize(NodePool::kDefaultCapacity);
   bench::seedEverything();
   double overshootSum = 0.0;
   double overshootMax = -1e300;

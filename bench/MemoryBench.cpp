@@ -14,20 +14,21 @@
 namespace {
 
 void report(benchmark::State& state) {
-  const std::uint64_t alive = NodePool::maxSize() - NodePool::size();
+  const std::uint64_t alive = consolePool().maxSize() - consolePool().size();
   const double nodes = static_cast<double>(alive);
   state.counters["nodes"] = nodes;
-  state.counters["reserved_B_per_node"] = static_cast<double>(NodePool::bytesReserved()) / nodes;
+  state.counters["reserved_B_per_node"] = static_cast<double>(consolePool().bytesReserved()) / nodes;
   state.counters["used_B_per_node"] = static_cast<double>(sizeof(Node) * alive) / nodes;
 }
 
 void fill(Node* root) {
-  while (NodePool::size() > kFreeNodeThreshold) select(root);
+  const Position pos = root->position();
+  while (consolePool().size() > kFreeNodeThreshold) select(consoleSearch(), root, pos);
 }
 
 void BM_TreeMemory(benchmark::State& state) {
   const auto capacity = static_cast<std::uint64_t>(state.range(0));
-  NodePool::current().setCapacity(capacity);
+  consolePool().setMaxSize(capacity);
   bench::seedEverything();
   for (auto _ : state) {
     bench::Tree tree(0);
@@ -36,34 +37,32 @@ void BM_TreeMemory(benchmark::State& state) {
     report(state);
     state.ResumeTiming();
   }
-  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
+  consolePool().setMaxSize(NodePool::kDefaultCapacity);
 }
 
 // Fills the pool, plays the most visited move (keeping its subtree, freeing
 // the rest), and again, as a game does; measured after the last fill.
 void BM_TreeMemoryAfterMoves(benchmark::State& state) {
   const auto capacity = static_cast<std::uint64_t>(state.range(0));
-  NodePool::current().setCapacity(capacity);
+  consolePool().setMaxSize(capacity);
   bench::seedEverything();
   for (auto _ : state) {
-    Node* top = new Node();
-    Node* node = top;
+    GameTree& tree = consoleSearch().tree();
+    Node* node = tree.reset();
     for (int move = 0; move < 8; ++move) {
       fill(node);
-      Node* best = nullptr;
-      for (std::size_t i = 0; i < node->getNumChildren(); ++i)
-        if (best == nullptr || node->getChild(i)->getNumVisits() > best->getNumVisits())
-          best = node->getChild(i);
-      node->setChild(best->getMove());
-      node = node->getChildren().back();
+      const Node* best = nullptr;
+      for (const Node& child : node->getChildren())
+        if (best == nullptr || child.getNumVisits() > best->getNumVisits()) best = &child;
+      node = tree.setChild(node, best->getMove());
     }
     fill(node);
     state.PauseTiming();
     report(state);
-    delete top;
+    tree.clear();
     state.ResumeTiming();
   }
-  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
+  consolePool().setMaxSize(NodePool::kDefaultCapacity);
 }
 
 }  // namespace

@@ -17,15 +17,16 @@ constexpr std::uint64_t kPoolNodes = std::uint64_t{1} << 24;
 
 void runSelects(benchmark::State& state, int openingMoves) {
   const auto perTree = static_cast<std::int64_t>(state.range(0));
-  NodePool::current().setCapacity(kPoolNodes);
+  consolePool().setMaxSize(kPoolNodes);
   bench::seedEverything();
   bench::Tree tree(openingMoves);
   std::uint64_t nodes = 0;
   for (auto _ : state) {
     Node* root = tree.root();
-    for (std::int64_t i = 0; i < perTree; ++i) select(root);
+    const Position pos = root->position();
+    for (std::int64_t i = 0; i < perTree; ++i) select(consoleSearch(), root, pos);
     state.PauseTiming();
-    nodes += NodePool::maxSize() - NodePool::size();
+    nodes += consolePool().maxSize() - consolePool().size();
     tree.rebuild();
     state.ResumeTiming();
   }
@@ -80,28 +81,27 @@ void BM_SelfPlayWithPriors(benchmark::State& state) {
   const auto perMove = static_cast<std::int64_t>(state.range(0));
   Search& search = consoleSearch();
   const ScopedSettings priors = botPriors();
-  NodePool::current().setCapacity(kPoolNodes);
+  consolePool().setMaxSize(kPoolNodes);
   std::int64_t selects = 0;
   for (auto _ : state) {
     state.PauseTiming();
     bench::seedEverything();
-    auto* top = new Node();
+    Node* root = search.tree().reset();
     state.ResumeTiming();
-    Node* root = top;
-    while (root->getWinner() == 0 && NodePool::size() > kPoolNodes / 4) {
+    while (root->getWinner() == 0 && consolePool().size() > kPoolNodes / 4) {
       {
         const SearchScope scope(search, root);
-        for (std::int64_t i = 0; i < perMove; ++i) select(search, root);
+        const Position pos = root->position();
+        for (std::int64_t i = 0; i < perMove; ++i) select(search, root, pos);
       }
       selects += perMove;
       state.PauseTiming();
       double winsSum = 0.0;
-      root->setChild(getChildVisitedMost(search, root, winsSum), Disposal::immediate);
-      root = root->getChildren().back();
+      root = search.tree().setChild(root, getChildVisitedMost(search, root, winsSum), Disposal::immediate);
       state.ResumeTiming();
     }
     state.PauseTiming();
-    delete top;
+    search.tree().clear();
     state.ResumeTiming();
   }
   state.counters["selects"] = benchmark::Counter(static_cast<double>(selects), benchmark::Counter::kIsRate);

@@ -188,11 +188,6 @@ void checkEnding(int status, const std::string& err) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  NodePool::current().setCapacity(kPoolNodes);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   fuzz::seedEverything();

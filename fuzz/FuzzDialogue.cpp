@@ -18,7 +18,7 @@ constexpr std::uint64_t kPoolNodes = 2000;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  NodePool::current().setCapacity(kPoolNodes);
+  consolePool().setMaxSize(kPoolNodes);
   return 0;
 }
 

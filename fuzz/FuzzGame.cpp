@@ -112,7 +112,7 @@ class Typist : public std::streambuf {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::seedEverything();
-  NodePool::current().setCapacity(kPoolNodes[size > 0 ? (data[0] >> 1) % kPoolNodes.size() : 0]);
+  consolePool().setMaxSize(kPoolNodes[size > 0 ? (data[0] >> 1) % kPoolNodes.size() : 0]);
   Typist typist(data, size);
   const auto [out, err] = fuzz::runMode(&typist, play);
   fuzz::checkGameEnding(out, err, size == 0);

@@ -73,8 +73,8 @@ inline void echo(const std::string& out, const std::string& err) {
 // cleared and every pool node is free again.
 inline void checkNothingLeft() {
   if (game != nullptr) fail("game not cleared after the mode returned");
-  if (NodePool::size() != NodePool::maxSize())
-    fail("nodes leaked", std::to_string(NodePool::maxSize() - NodePool::size()) + " still in use");
+  if (consolePool().size() != consolePool().maxSize())
+    fail("nodes leaked", std::to_string(consolePool().maxSize() - consolePool().size()) + " still in use");
 }
 
 // Number of lines std::getline finds in text: a last line without a line end counts.

@@ -140,7 +140,7 @@ class LineScanner : public std::streambuf {
 // One self-play game with the console captured.
 GameReport playOne() {
   GameReport report;
-  report.freeAtStart = NodePool::size();
+  report.freeAtStart = consolePool().size();
   LineScanner out(report);
   std::stringbuf err;
   std::streambuf* oldOut = std::cout.rdbuf(&out);
@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   consoleSearch().reseed(12345);
-  NodePool::current().setCapacity(options.poolNodes);
+  consolePool().setMaxSize(options.poolNodes);
 
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "uttt_soak.XXXXXX").string();
   std::vector<char> dir(dirTemplate.begin(), dirTemplate.end());
@@ -197,13 +197,13 @@ int main(int argc, char* argv[]) {
                 static_cast<unsigned long long>(r.freeAtStart), r.moves, r.winner.c_str(),
                 static_cast<unsigned long long>(r.peakKiB),
                 static_cast<unsigned long long>(r.endKiB),
-                static_cast<unsigned long long>(NodePool::bytesReserved() / 1024), r.seconds);
+                static_cast<unsigned long long>(consolePool().bytesReserved() / 1024), r.seconds);
     std::fflush(stdout);
 
-    if (r.freeAtStart != NodePool::maxSize()) {
+    if (r.freeAtStart != consolePool().maxSize()) {
       std::printf("FAIL game %d started with %llu of %llu nodes free\n", n,
                   static_cast<unsigned long long>(r.freeAtStart),
-                  static_cast<unsigned long long>(NodePool::maxSize()));
+                  static_cast<unsigned long long>(consolePool().maxSize()));
       ++failures;
     }
     if (r.failed || game != nullptr) {
@@ -220,9 +220,9 @@ int main(int argc, char* argv[]) {
       ++failures;
     }
   }
-  if (NodePool::size() != NodePool::maxSize()) {
+  if (consolePool().size() != consolePool().maxSize()) {
     std::printf("FAIL %llu nodes still in use after the last game\n",
-                static_cast<unsigned long long>(NodePool::maxSize() - NodePool::size()));
+                static_cast<unsigned long long>(consolePool().maxSize() - consolePool().size()));
     ++failures;
   }
 

@@ -69,20 +69,22 @@ class LineInput {
 
 std::string squareText(const GridSquare& s) { return std::to_string(s.row) + " " + std::to_string(s.col); }
 
-// One game's tree, from the initial position down to the position now.
+// One game on the tree of the bot's search, from the initial position down
+// to the position now. The tree is cleared when the game ends, however.
 class BotGame {
  public:
-  Node* now() const { return now_; }
-  bool started() const { return now_->hasMove() || movedFirst_; }
+  explicit BotGame(GameTree& tree) : tree_(tree) { tree_.reset(); }
+  ~BotGame() { tree_.clear(); }
+  BotGame(const BotGame&) = delete;
+  BotGame& operator=(const BotGame&) = delete;
+
+  Node* now() const { return tree_.current(); }
+  bool started() const { return now()->hasMove() || movedFirst_; }
   void moveFirst() { movedFirst_ = true; }
-  void play(const Move& move) {
-    now_->setChild(move, Disposal::deferred);
-    now_ = now_->getChildren().back();
-  }
+  void play(const Move& move) { tree_.play(move, Disposal::deferred); }
 
  private:
-  std::unique_ptr<Node> top_ = std::make_unique<Node>();
-  Node* now_ = top_.get();
+  GameTree& tree_;
   bool movedFirst_ = false;
 };
 
@@ -149,16 +151,11 @@ void answer(std::ostream& out, const Move& move, const Node& chosen) {
 // Frees what the searches and the moves discarded until input arrives.
 void reclaimWhileIdle(std::istream& in, const BotSettings& settings, ParallelSearch& searches) {
   for (;;) {
-    bool waitingNodes = false;
-    {
-      const NodePool::Use use(searches.main().pool());
-      waitingNodes = Node::hasDiscards();
-    }
+    const bool waitingNodes = searches.main().tree().hasDiscards();
     if (!waitingNodes && !searches.helpersHaveDiscards()) return;
     const bool waiting = settings.inputWaiting != nullptr ? settings.inputWaiting() : in.rdbuf()->in_avail() != 0;
     if (waiting) return;
-    const NodePool::Use use(searches.main().pool());
-    if (waitingNodes) Node::reclaim(kIdleReclaimChunk);
+    if (waitingNodes) searches.main().tree().reclaim(kIdleReclaimChunk);
     else searches.reclaimHelpers(kIdleReclaimChunk);
   }
 }
@@ -170,21 +167,15 @@ struct BotSearches {
       : search(settings.search, settings.poolNodes / static_cast<std::uint64_t>(settings.search.threads),
                settings.seed),
         parallel(search, settings.search.threads,
-                 settings.poolNodes / static_cast<std::uint64_t>(settings.search.threads)),
-        use(search.pool()) {}
-  Search search;
+                 settings.poolNodes / static_cast<std::uint64_t>(settings.search.threads)) {}
+  Search search;  // its tree holds the game
   ParallelSearch parallel;
-  NodePool::Use use;  // the bot's game tree lives in its own search's pool
 };
 
 void playTurns(std::istream& in, LineInput& input, std::ostream& out, std::ostream& err,
                const BotSettings& settings) {
   BotSearches searches(settings);
-  BotGame game;
-  // Every discarded node is freed on leaving a game, however it ends.
-  struct ReclaimAtEnd {
-    ~ReclaimAtEnd() { Node::reclaim(~std::uint64_t{0}); }
-  } reclaimAtEnd;
+  BotGame game(searches.search.tree());
   const std::function<bool()> inputWaiting = settings.inputWaiting;
   for (int turn = 1;; ++turn) {
     // What the last turn discarded goes first, so that pondering does not

@@ -11,8 +11,8 @@ Node* AI_move(Node* node, double seconds) {
   const Move move = getMove(node, seconds);
   std::cout << "Search Space Size:  " << node->getNumVisits() << std::endl;
   std::cout << "G:  " << move.global << "     L:  " << move.local << std::endl;
-  node->setChild(move);
-  Node* next = node->getChildren().back();
+  Node* next = consoleSearch().tree().setChild(node, move);
+  consoleSearch().tree().setCurrent(next);
   std::cout << "W:  " << next->getNumWins() << "    V:  " << next->getNumVisits() << std::endl;
   // No guard against zero visits: a new node reports NaN, as the stream prints it.
   std::cout << "Confidence:  "
@@ -22,7 +22,5 @@ Node* AI_move(Node* node, double seconds) {
 }
 
 void deleteGameTree(Node* node) {
-  if (node == nullptr) return;
-  while (node->getParent() != nullptr) node = node->getParent();
-  delete node;
+  if (node != nullptr) consoleSearch().tree().clear();
 }

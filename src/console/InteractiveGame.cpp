@@ -79,8 +79,7 @@ void dialogue(std::string& line, bool colour) {
   while (game->getWinner() == 0) {
     Move move;
     if (!readHumanMove(line, move, colour)) break;
-    game->setChild(move);
-    game = game->getChildren().back();
+    game = consoleSearch().tree().play(move);
     showPosition(colour);
     if (game->getWinner() == 0) game = AI_move(game, seconds);
   }
@@ -91,9 +90,9 @@ void dialogue(std::string& line, bool colour) {
 }  // namespace
 
 void play() {
-  game = new Node();
   std::string line;
   try {
+    game = consoleSearch().tree().reset();
     // Expanding the initial position before the first prompt gives the
     // computer a tree to start from whichever side it plays.
     select(game);

@@ -4,6 +4,7 @@
 
 #include "BoardDrawing.h"
 #include "ComputerTurn.h"
+#include "Game.h"
 #include "Modes.h"
 #include "RecordFile.h"
 
@@ -14,8 +15,8 @@ constexpr double kSelfPlaySeconds = 3.5;
 }  // namespace
 
 void selfPlay() {
-  game = new Node();
   try {
+    game = consoleSearch().tree().reset();
     while (game->getWinner() == 0) {
       Board2D board = make_Board2D();
       game->buildBoard2D(board);

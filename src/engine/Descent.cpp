@@ -28,8 +28,7 @@ void selectWith(Search& search, Node* root, Position pos, Evaluator& eval) {
     if (next == nullptr) break;
     const bool gotPriors = prior > 0 && own >= at;
     node = next;
-    const int code = node->getMoveCode();
-    pos.play(code / 9, code % 9);
+    pos.play(node->getGlobal(), node->getLocal());
     if (prior > 0) {
       own = node->getNumVisits() - (gotPriors ? prior : 0);
       at = priorAtFor(settings, *node);
@@ -57,8 +56,9 @@ void withEvaluator(Search& search, const Position& start, Work&& work) {
 
 }  // namespace
 
-void select(Search& search, Node* root) {
-  const Position pos = root->position();
+void select(Search& search, Node* root) { select(search, root, root->position()); }
+
+void select(Search& search, Node* root, const Position& pos) {
   withEvaluator(search, pos, [&](auto& eval) { selectWith(search, root, pos, eval); });
 }
 

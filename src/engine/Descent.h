@@ -5,7 +5,10 @@
 
 // One search iteration from root: descends by UCT score to a leaf, giving
 // the network's priors to the nodes on the way that are due them, then
-// scores a finished game there, judges the leaf once, or expands it. Runs on
-// a thread where the search's pool is current. Expects a non-null root;
-// "No Children..." from expansion passes through.
+// scores a finished game there, judges the leaf once, or expands it. root is
+// a node of the search's tree and rootPos its position (which callers that
+// iterate keep, instead of replaying it each time). "No Children..." from
+// expansion passes through.
+void select(Search& search, Node* root, const Position& rootPos);
+// The same, working out root's position first.
 void select(Search& search, Node* root);

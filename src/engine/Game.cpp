@@ -19,9 +19,11 @@ std::unique_ptr<ParallelSearch>& consoleThreads() {
 Search& consoleSearch() {
   // Seeded during static initialisation, before main, and never reset: one
   // sequence of draws runs through every search and game of the process.
-  static Search search(SearchSettings(), NodePool::current(), static_cast<std::uint32_t>(std::time(nullptr)));
+  static Search search(SearchSettings(), NodePool::kDefaultCapacity, static_cast<std::uint32_t>(std::time(nullptr)));
   return search;
 }
+
+NodePool& consolePool() { return consoleSearch().pool(); }
 
 std::uint32_t& g_seed = consoleSearch().tieBreak;
 std::int32_t& numP1Wins = consoleSearch().counters.p1Wins;
@@ -33,7 +35,7 @@ void setConsoleThreads(int threads) {
   search.settings.threads = threads;
   consoleThreads().reset();
   const std::uint64_t share = NodePool::kDefaultCapacity / static_cast<std::uint64_t>(threads);
-  search.pool().setCapacity(share);
+  search.pool().setMaxSize(share);
   if (threads > 1) consoleThreads() = std::make_unique<ParallelSearch>(search, threads, share);
 }
 

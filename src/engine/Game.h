@@ -14,11 +14,14 @@
 #include "WinFinder.h"
 
 // The console's search: the one behind the interactive game, self-play and
-// their reports, working on the console thread's own node pool (the one
-// `new Node()` takes from there). Its generators are seeded from the
-// calendar clock before main. The names below are its view, as the console
+// their reports; its tree holds the console's game. Its generators are
+// seeded from the calendar clock before main. The names below are its view, as the console
 // modes print them.
 Search& consoleSearch();
+
+// The pool of the console search's tree: NodePool::size() and maxSize() of
+// the console's reports are this pool's.
+NodePool& consolePool();
 
 // Its tie-break generator (consoleSearch().tieBreak).
 extern std::uint32_t& g_seed;

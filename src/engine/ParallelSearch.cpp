@@ -7,17 +7,8 @@
 #include <thread>
 
 #include "Expansion.h"
-#include "NodePool.h"
 
 namespace {
-
-// The move codes from the top of node's tree down to node.
-std::vector<int> pathTo(const Node* node) {
-  std::vector<int> path;
-  for (const Node* x = node; x != nullptr && x->hasMove(); x = x->getParent()) path.push_back(x->getMoveCode());
-  std::reverse(path.begin(), path.end());
-  return path;
-}
 
 // The value of a child for the player who moved into it, as the selection
 // score counts it, without exploration.
@@ -27,14 +18,12 @@ double valueOf(const Node& child, const uct::Policy& policy) {
              : -1.0;
 }
 
-// root's child reached by the move with this code, if root has it.
-const Node* childWithMove(const Node* root, int code) {
-  for (std::size_t c = 0; c < root->getNumChildren(); ++c)
-    if (const Node* child = root->getChild(c); child != nullptr && child->getMoveCode() == code) return child;
+// root's child reached by move, if root has it.
+const Node* childWithMove(const Node* root, const Move& move) {
+  for (const Node& child : root->getChildren())
+    if (child.getMove() == move) return &child;
   return nullptr;
 }
-
-int codeOf(const Move& move) { return 9 * move.global + move.local; }
 
 }  // namespace
 
@@ -42,7 +31,6 @@ bool ParallelSearch::splitRoots(std::vector<std::unique_ptr<SearchDriver>>& driv
   const std::size_t shares = drivers.size();
   for (std::size_t t = 0; t < shares; ++t) {
     SearchDriver& d = *drivers[t];
-    const NodePool::Use use(d.search().pool());
     Node* root = d.root();
     if (root->hasNoChildren()) {
       expand(d.search(), root);
@@ -53,18 +41,9 @@ bool ParallelSearch::splitRoots(std::vector<std::unique_ptr<SearchDriver>>& driv
   }
   for (std::size_t t = 0; t < shares; ++t) {
     SearchDriver& d = *drivers[t];
-    const NodePool::Use use(d.search().pool());
-    Node::Children children = d.root()->getChildren();
-    // Every tree has the same moves in the same order: share t is every
-    // shares-th from t, by move code.
-    std::sort(children.begin(), children.end(),
-              [](const Node* a, const Node* b) { return a->getMoveCode() < b->getMoveCode(); });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      if (i % shares == t) children[kept++] = children[i];
-      else NodePool::returnNode(children[i]);
-    }
-    while (children.size() > kept) children.pop_back();
+    // Every tree has the same moves in the same (move) order: share t is
+    // every shares-th from t.
+    d.search().tree().keepShare(d.root(), static_cast<unsigned>(shares), static_cast<unsigned>(t));
   }
   return true;
 }
@@ -73,10 +52,9 @@ Move ParallelSearch::bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& dr
   Move best;
   double bestValue = -2.0;
   for (auto& d : drivers) {
-    const NodePool::Use use(d->search().pool());
     const Move choice = d->broadChoice();
     if (choice.global < 0) continue;
-    const Node* mostVisited = childWithMove(d->root(), codeOf(choice));
+    const Node* mostVisited = childWithMove(d->root(), choice);
     // A proven win is taken at once, a proven loss only when all are.
     double value = valueOf(*mostVisited, main_.settings.policy);
     if (mostVisited->getProof() == uct::Proof::moverWins) value = 2.0;
@@ -92,32 +70,22 @@ Move ParallelSearch::bestOfShares(std::vector<std::unique_ptr<SearchDriver>>& dr
 Move ParallelSearch::mostVisitedOverall(std::vector<std::unique_ptr<SearchDriver>>& drivers) const {
   std::array<std::int64_t, 81> visits{};
   for (auto& d : drivers) {
-    const NodePool::Use use(d->search().pool());
     const Node* r = d->root();
-    for (std::size_t c = 0; c < r->getNumChildren(); ++c)
-      if (const Node* child = r->getChild(c)) visits[static_cast<std::size_t>(child->getMoveCode())] += child->getNumVisits();
+    for (const Node& child : r->getChildren()) visits[static_cast<std::size_t>(child.getMoveCode())] += child.getNumVisits();
   }
   Move keep = drivers[0]->broadChoice();
-  std::int64_t most = keep.global >= 0 ? visits[static_cast<std::size_t>(9 * keep.global + keep.local)] : -1;
+  std::int64_t most = keep.global >= 0 ? visits[static_cast<std::size_t>(keep.code())] : -1;
   for (int code = 0; code < 81; ++code)
     if (visits[static_cast<std::size_t>(code)] > most) {
       most = visits[static_cast<std::size_t>(code)];
-      keep = Move(code / 9, code % 9);
+      keep = Move::fromCode(code);
     }
   return keep;
 }
 
+// A helper's tree is its search's: its current node follows the caller's root.
 struct ParallelSearch::Helper {
   std::unique_ptr<Search> search;
-  Node* top = nullptr;  // the initial position; owns the helper's tree
-  Node* now = nullptr;
-  std::vector<int> path;  // from top to now
-
-  ~Helper() {
-    const NodePool::Use use(search->pool());
-    Node::reclaim(~std::uint64_t{0});
-    delete top;
-  }
 };
 
 ParallelSearch::ParallelSearch(Search& main, int threads, std::uint64_t helperPoolNodes) : main_(main) {
@@ -125,9 +93,7 @@ ParallelSearch::ParallelSearch(Search& main, int threads, std::uint64_t helperPo
     auto helper = std::make_unique<Helper>();
     const std::uint32_t seed = main.tieBreak * 2654435761u + static_cast<std::uint32_t>(i) * 0x9E3779B9u;
     helper->search = std::make_unique<Search>(main.settings, helperPoolNodes, seed);
-    const NodePool::Use use(helper->search->pool());
-    helper->top = new Node();
-    helper->now = helper->top;
+    helper->search->tree().reset();
     helpers_.push_back(std::move(helper));
   }
 }
@@ -135,25 +101,11 @@ ParallelSearch::ParallelSearch(Search& main, int threads, std::uint64_t helperPo
 ParallelSearch::~ParallelSearch() = default;
 
 void ParallelSearch::follow(Node* root, Disposal others) {
-  const std::vector<int> want = pathTo(root);
+  std::array<std::uint8_t, 81> codes;
+  const std::size_t n = root->line(codes);
   for (auto& h : helpers_) {
     h->search->settings = main_.settings;
-    const NodePool::Use use(h->search->pool());
-    const bool prefix =
-        h->path.size() <= want.size() && std::equal(h->path.begin(), h->path.end(), want.begin());
-    if (!prefix) {
-      // Another game, or moves taken back: start the helper's tree afresh.
-      Node::reclaim(~std::uint64_t{0});
-      delete h->top;
-      h->top = new Node();
-      h->now = h->top;
-      h->path.clear();
-    }
-    for (std::size_t i = h->path.size(); i < want.size(); ++i) {
-      h->now->setChild(Move(want[i] / 9, want[i] % 9), others);
-      h->now = h->now->getChild(0);
-      h->path.push_back(want[i]);
-    }
+    h->search->tree().follow(std::span<const std::uint8_t>(codes.data(), n), others);
   }
 }
 
@@ -187,7 +139,7 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
   drivers.push_back(std::make_unique<SearchDriver>(main_, root, SearchLimits{seconds, true, pruned, {}, {}}));
   if (drivers[0]->winAtOnce()) return *drivers[0]->winAtOnce();
   for (auto& h : helpers_)
-    drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->now, SearchLimits{seconds, true, pruned, {}, {}}));
+    drivers.push_back(std::make_unique<SearchDriver>(*h->search, h->search->tree().current(), SearchLimits{seconds, true, pruned, {}, {}}));
   report.searched = true;
   const bool split = splitRoots(drivers);
 
@@ -212,7 +164,6 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
     report.counters.ties += d->search().counters.ties;
     report.iterations += d->iterations();
   }
-  const NodePool::Use use(main_.pool());
   if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
   const Move mainChoice = getChildVisitedMost(main_, root, report.childWinsSum);
   if (!split) return mainChoice;
@@ -222,19 +173,14 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
 
 void ParallelSearch::adoptChoice(std::vector<std::unique_ptr<SearchDriver>>& drivers, Node* root, const Move& keep,
                                  Disposal pruned) {
-  const int code = codeOf(keep);
-  {
-    const NodePool::Use use(main_.pool());
-    if (childWithMove(root, code) != nullptr) return;
-  }
+  if (childWithMove(root, keep) != nullptr) return;
   // The move is another thread's: the caller's tree takes it as a leaf
   // with that thread's figures, so that what the caller reports of the
   // chosen move (wins, visits, proof) is what chose it.
   std::int32_t visits = 0, wins = 0, ties = 0;
   uct::Proof proof = uct::Proof::none;
   for (std::size_t t = 1; t < drivers.size(); ++t) {
-    const NodePool::Use use(drivers[t]->search().pool());
-    if (const Node* child = childWithMove(drivers[t]->root(), code)) {
+    if (const Node* child = childWithMove(drivers[t]->root(), keep)) {
       visits = child->getNumVisits();
       wins = child->getNumWins();
       ties = child->getNumTies();
@@ -242,9 +188,7 @@ void ParallelSearch::adoptChoice(std::vector<std::unique_ptr<SearchDriver>>& dri
       break;
     }
   }
-  const NodePool::Use use(main_.pool());
-  root->setChild(keep, pruned);
-  Node* child = root->getChild(0);
+  Node* child = main_.tree().setChild(root, keep, pruned);
   child->incrementVisits(visits);
   child->incrementWins(wins);
   child->incrementTies(ties);
@@ -262,24 +206,21 @@ std::uint64_t ParallelSearch::searchUntilInput(Node* root, const std::function<b
       total += ::searchUntilInput(main_, root, inputWaiting);
       stop = true;
     } else {
-      total += ::searchUntilInput(*helpers_[i - 1]->search, helpers_[i - 1]->now, [&stop] { return stop.load(); });
+      total += ::searchUntilInput(*helpers_[i - 1]->search, helpers_[i - 1]->search->tree().current(), [&stop] { return stop.load(); });
     }
   });
   return total;
 }
 
 bool ParallelSearch::helpersHaveDiscards() {
-  for (auto& h : helpers_) {
-    const NodePool::Use use(h->search->pool());
-    if (Node::hasDiscards()) return true;
-  }
+  for (auto& h : helpers_)
+    if (h->search->tree().hasDiscards()) return true;
   return false;
 }
 
 void ParallelSearch::reclaimHelpers(std::uint64_t budget) {
   for (auto& h : helpers_) {
-    const NodePool::Use use(h->search->pool());
-    budget -= std::min(budget, Node::reclaim(budget));
+    budget -= std::min(budget, h->search->tree().reclaim(budget));
     if (budget == 0) return;
   }
 }

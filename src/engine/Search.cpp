@@ -5,10 +5,10 @@
 
 Search::Search(SearchSettings s, std::uint64_t poolNodes, std::uint32_t seed)
     : settings(std::move(s)), tieBreak(seed), expansion(seed), playout(seed),
-      ownPool_(std::make_unique<NodePool>(poolNodes)), pool_(ownPool_.get()) {}
+      tree_(poolNodes) {}
 
-Search::Search(SearchSettings s, NodePool& pool, std::uint32_t seed)
-    : settings(std::move(s)), tieBreak(seed), expansion(seed), playout(seed), pool_(&pool) {}
+Search::Search(SearchSettings s, NodePool& sharedPool, std::uint32_t seed)
+    : settings(std::move(s)), tieBreak(seed), expansion(seed), playout(seed), tree_(sharedPool) {}
 
 Search::~Search() = default;
 

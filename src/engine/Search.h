@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "CRandom.h"
-#include "NodePool.h"
+#include "GameTree.h"
 #include "Random.h"
 #include "SearchSettings.h"
 
@@ -28,21 +28,20 @@ struct AboveRoot {
   std::int32_t winsOfOther = 0;
 };
 
-// One search: its settings, its node pool, its random generators, its
+// One search: its settings, its game tree, its random generators, its
 // counters, the results waiting for the positions above its root, and the
-// network's state for its leaves. Nothing a search changes is shared with
-// another, so searches in several threads each work on their own: a search's
-// tree lives in its pool, and its functions run on a thread where that pool
-// is current (the driver makes it so).
+// network's state for its priors. Nothing a search changes is shared with
+// another, so searches in several threads each work on their own.
 class Search {
  public:
-  // A search with a pool of its own of poolNodes nodes, every generator
-  // started from seed (see reseed).
+  // A search with a tree of its own in a pool of poolNodes nodes (empty
+  // until a front end starts a game on it), every generator started from
+  // seed (see reseed).
   explicit Search(SearchSettings settings = SearchSettings(),
                   std::uint64_t poolNodes = NodePool::kDefaultCapacity, std::uint32_t seed = 0);
-  // A search whose trees live in a pool it does not own (a front end's,
-  // made before the search).
-  Search(SearchSettings settings, NodePool& pool, std::uint32_t seed);
+  // A search whose tree's nodes live in another search's pool (see
+  // GameTree), which must outlive it.
+  Search(SearchSettings settings, NodePool& sharedPool, std::uint32_t seed);
   ~Search();
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -58,7 +57,9 @@ class Search {
   SearchCounters counters;
   AboveRoot above;
 
-  NodePool& pool() { return *pool_; }
+  // The tree the search grows: every node it searches from is one of it.
+  GameTree& tree() { return tree_; }
+  NodePool& pool() { return tree_.pool(); }
   // Starts all three generators from one seed: the tie-breaks at seed,
   // expansion as srand(seed) would, the playouts at Random(seed).
   void reseed(std::uint32_t seed);
@@ -67,8 +68,7 @@ class Search {
   NetworkLeaf& networkLeaf();
 
  private:
-  std::unique_ptr<NodePool> ownPool_;
-  NodePool* pool_;
+  GameTree tree_;
   std::unique_ptr<NetworkLeaf> networkLeaf_;
 };
 

@@ -1,6 +1,7 @@
 #include "SearchDriver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -22,11 +23,20 @@ std::uint64_t countRoom(const Search& search, const Node* root) {
   return limit > used ? static_cast<std::uint64_t>(limit - used) : 0;
 }
 
+// The first of node's children sorted by visits (an unstable sort: among
+// equal counts, the one it happens to put first). Expects children.
+const Node* mostVisited(const Node& node) {
+  std::array<const Node*, 81> sorted{};
+  const std::size_t n = node.getNumChildren();
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = node.getChild(i);
+  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n), visitSort);
+  return sorted[0];
+}
+
 }  // namespace
 
 SearchDriver::SearchDriver(Search& search, Node* root, SearchLimits limits)
-    : search_(search), root_(root), limits_(std::move(limits)) {
-  const NodePool::Use use(search_.pool());
+    : search_(search), root_(root), rootPosition_(root->position()), limits_(std::move(limits)) {
   if (limits_.chooseMove) {
     if (std::unique_ptr<Move> win = isWin(root_)) {
       winAtOnce_ = *win;
@@ -49,7 +59,7 @@ SearchDriver::Clock::time_point SearchDriver::deadlineAfter(double seconds) cons
 
 bool SearchDriver::step(Clock::time_point sliceEnd) {
   if (phase_ == Phase::done) return true;
-  const NodePool::Use use(search_.pool());
+  GameTree& tree = search_.tree();
   const SearchScope scope(search_, root_);
   NodePool& pool = search_.pool();
   // The phase is over at its deadline or by the stop rule, after the minimum.
@@ -58,14 +68,14 @@ bool SearchDriver::step(Clock::time_point sliceEnd) {
   };
   bool over = false;
   for (;;) {
-    if (pool.freeNodes() <= kFreeNodeThreshold) {
-      if (!Node::hasDiscards()) {
+    if (pool.size() <= kFreeNodeThreshold) {
+      if (!tree.hasDiscards()) {
         if (limits_.makeRoom && limits_.makeRoom()) continue;
         poolFull_ = true;
         over = true;
         break;
       }
-      Node::reclaim(kReclaimChunk);
+      tree.reclaim(kReclaimChunk);
       if (phaseOver()) {
         over = true;
         break;
@@ -76,12 +86,12 @@ bool SearchDriver::step(Clock::time_point sliceEnd) {
       over = true;
       break;
     }
-    select(search_, root_);
+    select(search_, root_, rootPosition_);
     ++phaseIterations_;
     ++iterations_;
     // More iterations than the pool has nodes: a proven root grows no tree.
     // (A caller that makes room has its clock end the search.)
-    if (!limits_.makeRoom && phaseIterations_ > pool.capacity()) {
+    if (!limits_.makeRoom && phaseIterations_ > pool.maxSize()) {
       over = true;
       break;
     }
@@ -107,20 +117,14 @@ Move SearchDriver::broadChoice() const {
 }
 
 void SearchDriver::keepOnly(const Move& move) {
-  const NodePool::Use use(search_.pool());
-  Node::Children children = root_->getChildren();
-  // The kept child goes to the front, the others in the order of their visits.
-  std::sort(children.begin(), children.end(), visitSort);
-  const auto kept = std::find_if(children.begin(), children.end(), [&](const Node* c) {
-    return c->getGlobal() == move.global && c->getLocal() == move.local;
-  });
-  if (kept != children.end()) std::rotate(children.begin(), kept, kept + 1);
-  while (children.size() > 1) {
-    if (limits_.pruned == Disposal::deferred) Node::discard(children.back());
-    else NodePool::returnNode(children.back());
-    children.pop_back();
+  if (!root_->hasNoChildren()) {
+    // A move this tree does not have (another thread's choice) keeps the
+    // tree's own most visited child.
+    bool found = false;
+    for (const Node& child : root_->getChildren()) found = found || child.getMove() == move;
+    search_.tree().setChild(root_, found ? move : mostVisited(*root_)->getMove(), limits_.pruned);
   }
-  freeAfterPruning_ = search_.pool().freeNodes();
+  freeAfterPruning_ = search_.pool().size();
   pruned_ = true;
   phase_ = Phase::deep;
   phaseIterations_ = 0;
@@ -132,11 +136,7 @@ void SearchDriver::run() {
   while (!step()) {
   }
   if (phase_ == Phase::broad) {
-    // The first of the children sorted by visits is the broad phase's choice.
-    const NodePool::Use use(search_.pool());
-    Node::Children children = root_->getChildren();
-    std::sort(children.begin(), children.end(), visitSort);
-    keepOnly(children.empty() ? Move() : children[0]->getMove());
+    keepOnly(root_->hasNoChildren() ? Move() : mostVisited(*root_)->getMove());
     while (!step()) {
     }
   }
@@ -144,22 +144,21 @@ void SearchDriver::run() {
 
 Move SearchDriver::finish() {
   if (winAtOnce_) return *winAtOnce_;
-  const NodePool::Use use(search_.pool());
   if (root_->getNumVisits() == 0 || root_->hasNoChildren()) throw "No Move found...";
   double winsSum = 0;
   return getChildVisitedMost(search_, root_, winsSum);
 }
 
-bool visitSort(Node* a, Node* b) { return a->getNumVisits() > b->getNumVisits(); }
+bool visitSort(const Node* a, const Node* b) { return a->getNumVisits() > b->getNumVisits(); }
 
 Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
   int bestIndex = -1;
   std::int32_t bestVisits = 0;
   winsSum = 0.0;
-  Node::Children children = node->getChildren();
+  const std::span<const Node> children = node->getChildren();
   const int n = static_cast<int>(children.size());
   for (int i = 0; i < n; ++i) {
-    const Node* child = children[i];
+    const Node* child = &children[static_cast<std::size_t>(i)];
     winsSum += static_cast<double>(child->getNumWins());
     if (child->getNumVisits() > bestVisits) {
       bestIndex = i;
@@ -169,7 +168,7 @@ Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
     }
   }
   // Only unvisited children, none taken by a draw: the first is as good as any.
-  return children[bestIndex < 0 ? 0 : bestIndex]->getMove();
+  return children[static_cast<std::size_t>(bestIndex < 0 ? 0 : bestIndex)].getMove();
 }
 
 void printSearchReport(std::ostream& out, const SearchReport& report, bool failed) {
@@ -191,7 +190,6 @@ Move getMove(Search& search, Node* root, double seconds, Disposal pruned, Search
   report.pruned = driver.pruned();
   report.freeAfterPruning = driver.freeAfterPruning();
   report.iterations = driver.iterations();
-  const NodePool::Use use(search.pool());
   if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
   report.counters = search.counters;
   return getChildVisitedMost(search, root, report.childWinsSum);

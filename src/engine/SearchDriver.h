@@ -98,6 +98,7 @@ class SearchDriver {
 
   Search& search_;
   Node* root_;
+  Position rootPosition_;
   SearchLimits limits_;
   Phase phase_ = Phase::broad;
   Clock::time_point start_;
@@ -150,4 +151,4 @@ std::uint64_t searchUntilInput(Search& search, Node* root, const std::function<b
 Move getChildVisitedMost(Search& search, Node* node, double& winsSum);
 
 // Sorting predicate: true when a has more visits than b.
-bool visitSort(Node* a, Node* b);
+bool visitSort(const Node* a, const Node* b);

@@ -29,15 +29,9 @@ Node* getChildHighestUCT(Search& search, Node* node) {
   if (n == 0) return nullptr;
   // The parent's part of the score is the same for every child: work it out once.
   const double parentTerm = uct::parentTerm(node->getNumVisits(), search.settings.policy);
-  int best;
-  if (const Node* run = node->runBegin()) {
-    // The run is read in order, which the hardware prefetcher follows;
-    // software prefetches of the run and of the children's runs measured no
-    // gain beyond the noise of the whole-game benchmark.
-    best = bestChild(search, n, parentTerm, [run](std::size_t i) { return run + i; });
-  } else {
-    best = bestChild(search, n, parentTerm, [node](std::size_t i) { return node->getChild(i); });
-  }
+  // The run of children is read in order, which the hardware prefetcher follows.
+  const Node* run = node->getChild(0);
+  const int best = bestChild(search, n, parentTerm, [run](std::size_t i) { return run + i; });
   // No child won a place (all scored below 0, or 0 with every draw keeping
   // the start value): stay inside the children rather than index -1.
   return node->getChild(best < 0 ? 0 : static_cast<std::size_t>(best));

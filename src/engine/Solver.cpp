@@ -8,10 +8,9 @@ void proveWin(const Node* searchRoot, Node* node) {
     parent->setProof(uct::Proof::moverLoses);
     Node* grand = parent == searchRoot ? nullptr : parent->getParent();
     if (grand == nullptr) return;
-    const Node* run = grand->runBegin();
-    if (run == nullptr || !grand->hasEveryMove()) return;
-    for (std::size_t i = 0; i < grand->getNumChildren(); ++i)
-      if (run[i].getProof() != uct::Proof::moverLoses) return;
+    if (!grand->hasEveryMove()) return;
+    for (const Node& child : grand->getChildren())
+      if (child.getProof() != uct::Proof::moverLoses) return;
     node = grand;
   }
 }

@@ -11,5 +11,11 @@ struct Move {
   Move() = default;
   Move(std::int32_t g, std::int32_t l) : global(g), local(l) {}
 
+  // One number per move, 0-80, in quadrant then cell order: 9 * global +
+  // local. Only for a move on the board.
+  int code() const { return 9 * global + local; }
+  // The move with that code (0-80).
+  static Move fromCode(int code) { return Move(code / 9, code % 9); }
+
   friend bool operator==(const Move&, const Move&) = default;
 };

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
-#include "Node.h"
-
 namespace {
 
-struct alignas(Node) Slot {
-  unsigned char bytes[sizeof(Node)];
+struct alignas(NodePool::kSlotAlign) Slot {
+  unsigned char bytes[NodePool::kSlotBytes];
 };
 
 // Fresh memory is taken this many slots at a time.
@@ -25,6 +22,9 @@ struct FreeAligned {
   void operator()(Slot* p) const noexcept { ::operator delete[](p, std::align_val_t{kHugePage}); }
 };
 
+// Nodes link to each other by signed 32-bit slot offsets.
+constexpr std::uint64_t kMaxSlots = 0x7FFFFFFFu;
+
 }  // namespace
 
 struct NodePool::Slots {
@@ -35,29 +35,15 @@ struct NodePool::Slots {
   std::uint64_t used = 0;        // slots [0, used) have been handed out at some time
   std::uint64_t cursor = 0;      // where the next search for a run starts
   std::vector<std::uint64_t> freeBits;  // bit set: slot free (over [0, arraySlots))
-  NodePool* owner = nullptr;
 
   // The used area may grow to this before the sweep wraps around to reuse
   // freed slots: a little room over the capacity keeps runs easy to find.
   std::uint64_t budget() const { return std::min(arraySlots, capacity + capacity / 16 + kGrowSlots); }
 };
 
-// The slot array of the pools, for the helpers below.
-struct SlotAccess {
-  static NodePool::Slots& of(NodePool& pool) { return *pool.slots_; }
-  static bool isCurrent(const NodePool* pool) { return NodePool::current_ == pool; }
-  // The current thread's base for p's slot array (null while it has none).
-  static void makeCurrentBases(const NodePool::Slots& p) {
-    NodePool::base_ = reinterpret_cast<unsigned char*>(p.slots.get());
-  }
-  static void clearCurrentBases() { NodePool::base_ = nullptr; }
-};
-
 namespace {
 
 using Pool = NodePool::Slots;
-
-Pool& pool() { return SlotAccess::of(NodePool::current()); }
 
 // Array length for a capacity: room for the used area's budget and for
 // fragmentation beyond it, never below the default pool's.
@@ -68,7 +54,7 @@ std::uint64_t arrayFor(std::uint64_t capacity) {
 
 void makeArray(Pool& p) {
   p.arraySlots = arrayFor(p.capacity);
-  if (p.arraySlots >= NodePool::kNone) throw std::bad_alloc();
+  if (p.arraySlots >= kMaxSlots) throw std::bad_alloc();
   const std::size_t bytes = (p.arraySlots * sizeof(Slot) + kHugePage - 1) / kHugePage * kHugePage;
   p.slots.reset(static_cast<Slot*>(::operator new[](bytes, std::align_val_t{kHugePage})));
   // No huge-page hint: on these kernels a hinted region is compacted and
@@ -77,9 +63,7 @@ void makeArray(Pool& p) {
   p.freeBits.assign(p.arraySlots / 64, ~std::uint64_t{0});
   p.used = 0;
   p.cursor = 0;
-  if (SlotAccess::isCurrent(p.owner)) SlotAccess::makeCurrentBases(p);
 }
-
 
 // First slot at or after i and before end whose free bit equals `free`; end if none.
 std::uint64_t findBit(const Pool& p, std::uint64_t i, std::uint64_t end, bool free) {
@@ -140,94 +124,43 @@ std::uint64_t takeRun(Pool& p, unsigned n) {
 
 }  // namespace
 
-NodePool::NodePool(std::uint64_t capacity) : slots_(std::make_unique<Slots>()) {
-  slots_->capacity = capacity;
-  slots_->owner = this;
-}
+NodePool::NodePool(std::uint64_t capacity) : slots_(std::make_unique<Slots>()) { slots_->capacity = capacity; }
 
-NodePool::~NodePool() {
-  if (current_ == this) {
-    current_ = nullptr;
-    SlotAccess::clearCurrentBases();
-  }
-}
+NodePool::~NodePool() = default;
 
-NodePool::Use::Use(NodePool& pool) : previous_(current_) {
-  current_ = &pool;
-  SlotAccess::makeCurrentBases(*pool.slots_);
-}
+std::uint64_t NodePool::size() const { return slots_->capacity - slots_->alive; }
 
-NodePool::Use::~Use() {
-  current_ = previous_;
-  if (previous_ != nullptr) SlotAccess::makeCurrentBases(*previous_->slots_);
-  else SlotAccess::clearCurrentBases();
-}
-
-NodePool& NodePool::current() {
-  if (current_ == nullptr) {
-    // A thread that chose no pool gets one of its own, made current for good.
-    static thread_local NodePool own;
-    current_ = &own;
-    SlotAccess::makeCurrentBases(*own.slots_);
-  }
-  return *current_;
-}
-
-std::uint64_t NodePool::freeNodes() const { return slots_->capacity - slots_->alive; }
-
-std::uint64_t NodePool::capacity() const { return slots_->capacity; }
+std::uint64_t NodePool::maxSize() const { return slots_->capacity; }
 
 std::uint64_t NodePool::liveBytes() const { return slots_->alive * sizeof(Slot); }
 
-void NodePool::setCapacity(std::uint64_t capacity) {
+std::uint64_t NodePool::bytesReserved() const { return slots_->used * sizeof(Slot) + (slots_->used + 63) / 64 * 8; }
+
+void NodePool::setMaxSize(std::uint64_t capacity) {
   Pool& p = *slots_;
   if (capacity < p.alive) throw std::invalid_argument("node pool capacity below nodes in use");
   if (p.slots && arrayFor(capacity) > p.arraySlots) {
     if (p.alive > 0) throw std::invalid_argument("node pool cannot grow while nodes are in use");
     p.slots.reset();
     p.freeBits.clear();
-    if (current_ == this) SlotAccess::clearCurrentBases();
   }
   p.capacity = capacity;
 }
 
-std::uint64_t NodePool::size() {
-  const Pool& p = pool();
-  return p.capacity - p.alive;
+void* NodePool::allocateRun(unsigned n) {
+  Pool& p = *slots_;
+  const std::uint64_t first = takeRun(p, n);
+  return p.slots.get() + first;
 }
 
-std::uint64_t NodePool::maxSize() { return pool().capacity; }
-
-void NodePool::returnNode(Node* node) { delete node; }
-
-void* NodePool::allocate() {
-  Pool& p = pool();
-  const std::uint64_t index = takeRun(p, 1);  // may create the array
-  return p.slots.get() + index;
-}
-
-void NodePool::deallocate(void* raw) noexcept {
-  if (raw == nullptr) return;
-  deallocateRun(indexOf(static_cast<const Node*>(raw)), 1);
-}
-
-std::uint32_t NodePool::allocateRun(unsigned n) {
-  return static_cast<std::uint32_t>(takeRun(pool(), n));
-}
-
-void NodePool::deallocateRun(std::uint32_t first, unsigned n) noexcept {
-  Pool& p = pool();
-  setRange(p, first, n, true);
+void NodePool::deallocateRun(const void* first, unsigned n) noexcept {
+  Pool& p = *slots_;
+  setRange(p, static_cast<std::uint64_t>(static_cast<const Slot*>(first) - p.slots.get()), n, true);
   p.alive -= n;
 }
 
-bool NodePool::owns(const void* raw) {
-  const Pool& p = pool();
+bool NodePool::owns(const void* raw) const {
+  const Pool& p = *slots_;
   const auto* s = static_cast<const Slot*>(raw);
   return p.slots && s >= p.slots.get() && s < p.slots.get() + p.arraySlots;
-}
-
-std::uint64_t NodePool::bytesReserved() {
-  const Pool& p = pool();
-  return p.used * sizeof(Slot) + (p.used + 63) / 64 * 8;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "LineTables.h"
+#include "Move.h"
 
 // A whole game position as bit masks: for each player and quadrant the 9-bit
 // mask of that player's marks, the masks of won and closed quadrants, and the
@@ -37,6 +39,21 @@ struct Position {
     return (playableQuadrants() >> g & 1u) && !(occupied(g) >> l & 1u);
   }
 
+  bool isLegal(const Move& m) const { return isLegal(m.global, m.local); }
+
+  // The legal moves as Move::code() values, in quadrant then cell order, into
+  // codes; returns their number (0 once the game is over). A fixed array:
+  // the search's expansions allocate nothing.
+  unsigned legalMoves(std::array<std::uint8_t, 81>& codes) const {
+    unsigned k = 0;
+    for (unsigned playable = playableQuadrants(); playable != 0; playable &= playable - 1) {
+      const int q = std::countr_zero(playable);
+      for (unsigned empty = lines::kFull & ~static_cast<unsigned>(occupied(q)); empty != 0; empty &= empty - 1)
+        codes[k++] = static_cast<std::uint8_t>(9 * q + std::countr_zero(empty));
+    }
+    return k;
+  }
+
   // Plays (g, l) for the player to move. Expects a legal move; an illegal one
   // leaves the masks consistent but the game it describes is no longer real.
   void play(int g, int l) {
@@ -57,6 +74,7 @@ struct Position {
     if (winner == 0 && open == 0) winner = -1;
     next = static_cast<std::int8_t>((open >> l & 1u) ? l : -1);
   }
+  void play(const Move& m) { play(m.global, m.local); }
 
   // Quadrant state as the arrays show it: 0 open, 1 or 2 won, -1 closed.
   int quadrantState(int q) const {

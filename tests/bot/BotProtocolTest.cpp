@@ -34,7 +34,7 @@ class BotProtocolTest : public ::testing::Test {
   void SetUp() override { seedEverything(1); }
   void TearDown() override {
     // Whatever happened, the game tree went back to the pool.
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize());
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize());
   }
 
   static BotRun run(const std::string& input) {
@@ -118,7 +118,7 @@ TEST_F(BotProtocolTest, PlaysAWholeGameAsEitherPlayerWithValidActionsOnly) {
     // Nothing but answers on the output: every line was judged a valid action.
     EXPECT_EQ(static_cast<int>(std::count(run.out.begin(), run.out.end(), '\n')), arena.answers());
     EXPECT_GE(arena.answers(), 8);
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize());
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize());
     if (ponder) {
       EXPECT_GE(looks, 20 * (arena.answers() - 1)) << "every turn after the first pondered";
     }
@@ -185,7 +185,7 @@ TEST_F(BotProtocolTest, EachClassOfBadInputGivesOneLineAndFailure) {
     const BotRun r = run(c.input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "uttt_bot: " + c.message + "\n");
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize());
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize());
   }
 }
 

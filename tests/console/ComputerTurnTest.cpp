@@ -34,30 +34,29 @@ TurnReport wholeReport(const std::string& out) {
 Node* positionWithAWinInOne(Node*& root) {
   std::mt19937 rng(7);
   for (;;) {
-    root = new Node();
+    root = consoleSearch().tree().reset();
     for (Node* at = root; at->getWinner() == 0;) {
       if (isWin(at)) return at;
       Move move;
       do move = Move(static_cast<int>(rng() % 9), static_cast<int>(rng() % 9));
       while (!at->isLegal(move));
-      at->setChild(move);
-      at = at->getChildren().back();
+      at = consoleSearch().tree().setChild(at, move);
     }
-    delete root;
+    consoleSearch().tree().clear();
   }
 }
 
 class ComputerTurnTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "a node outlived its tree";
+    consolePool().setMaxSize(NodePool::kDefaultCapacity);
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize()) << "a node outlived its tree";
   }
 };
 
 TEST_F(ComputerTurnTest, ReportsTheSearchAndTheMoveAndReturnsTheOnlyChild) {
   seedEverything(11);
-  Node* root = new Node();
+  Node* root = consoleSearch().tree().reset();
   Node* next = nullptr;
   const SessionResult r = runInProcess([&] { next = AI_move(root, 0.0); }, "");
   ASSERT_NE(next, nullptr);
@@ -81,15 +80,15 @@ TEST_F(ComputerTurnTest, ReportsTheSearchAndTheMoveAndReturnsTheOnlyChild) {
   EXPECT_EQ(wholeReport(again.out).searchSpace, next->getNumVisits());
   EXPECT_GT(next->getNumVisits(), visitsBefore);
   EXPECT_EQ(after->getParent(), next);
-  delete root;
+  consoleSearch().tree().clear();
 }
 
 // The reports of a seeded run of turns, pinned byte for byte: searches bound
 // by a small pool, not by the clock, so every count is repeatable.
 TEST_F(ComputerTurnTest, SeededTurnsPrintThePinnedReports) {
   seedEverything(21);
-  NodePool::current().setCapacity(30000);
-  Node* root = new Node();
+  consolePool().setMaxSize(30000);
+  Node* root = consoleSearch().tree().reset();
   std::string out;
   Node* at = root;
   for (int turn = 0; turn < 6; ++turn) {
@@ -99,7 +98,7 @@ TEST_F(ComputerTurnTest, SeededTurnsPrintThePinnedReports) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (const char c : out) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
   EXPECT_EQ(hash, 0x5092a197e736efccULL) << std::hex << hash << "\n" << out;
-  delete root;
+  consoleSearch().tree().clear();
 }
 
 // A game-winning move is played without a search: nothing of the search's
@@ -120,15 +119,15 @@ TEST_F(ComputerTurnTest, AWinInOneSkipsTheSearchReport) {
   EXPECT_EQ(report.move, *win);
   EXPECT_EQ(report.visits, 0);
   EXPECT_NE(r.out.find("nan"), std::string::npos);
-  delete root;
+  consoleSearch().tree().clear();
 }
 
 // With no room for one expansion the search cannot start: the message
 // passes through and the position is left as it was.
 TEST_F(ComputerTurnTest, AFailedSearchPassesItsMessageOnAndAppliesNothing) {
   seedEverything(13);
-  Node* root = new Node();
-  NodePool::current().setCapacity(kFreeNodeThreshold + 1);
+  Node* root = consoleSearch().tree().reset();
+  consolePool().setMaxSize(kFreeNodeThreshold + 1);
   const char* message = nullptr;
   const SessionResult r = runInProcess(
       [&] {
@@ -143,7 +142,7 @@ TEST_F(ComputerTurnTest, AFailedSearchPassesItsMessageOnAndAppliesNothing) {
   EXPECT_STREQ(message, "No Move found...");
   EXPECT_EQ(r.out, "Getting Move\n" + std::to_string(kFreeNodeThreshold) + "\n");
   EXPECT_TRUE(root->hasNoChildren());
-  delete root;
+  consoleSearch().tree().clear();
 }
 
 }  // namespace

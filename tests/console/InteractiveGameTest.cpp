@@ -29,17 +29,10 @@ std::string drawingAfter(const Node& node, const Move& move) {
   std::ostringstream trace;
   node.printTrace(trace);
   std::istringstream moves(trace.str());
-  Node* root = new Node();
-  Node* at = root;
-  auto play = [&](const Move& m) {
-    at->setChild(m);
-    at = at->getChildren().back();
-  };
-  for (std::string pair; moves >> pair;) play(Move(pair[0] - '0', pair[1] - '0'));
-  play(move);
-  std::string text = drawing(*at);
-  delete root;
-  return text;
+  GameTree tree(100);
+  tree.reset();
+  for (std::string pair; moves >> pair;) tree.play(Move(pair[0] - '0', pair[1] - '0'));
+  return drawing(*tree.play(move));
 }
 
 std::string moveLine(const Move& m) { return std::to_string(m.global) + " " + std::to_string(m.local); }
@@ -57,8 +50,8 @@ class InteractiveGameTest : public ::testing::Test {
   void SetUp() override { ::setenv("NO_COLOR", "1", 1); }
   void TearDown() override {
     EXPECT_EQ(game, nullptr);
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "a node outlived the game";
+    consolePool().setMaxSize(NodePool::kDefaultCapacity);
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize()) << "a node outlived the game";
   }
 };
 
@@ -168,7 +161,7 @@ TEST_F(InteractiveGameTest, TheDecidingHumanMoveShowsTheBoardTwice) {
   bool humanDecided = false;
   for (unsigned seed = 1; seed <= 20 && !humanDecided; ++seed) {
     seedEverything(seed);
-    NodePool::current().setCapacity(1000);
+    consolePool().setMaxSize(1000);
     int setupLines = 0;
     int turn = 0;
     std::string finalBoard;
@@ -200,12 +193,13 @@ TEST_F(InteractiveGameTest, TheDecidingHumanMoveShowsTheBoardTwice) {
 TEST_F(InteractiveGameTest, AFailedComputerTurnPrintsTheMessageAndNoEndReport) {
   seedEverything(22);
   // The initial node leaves 80 free: too few to expand it, or to search.
-  NodePool::current().setCapacity(kFreeNodeThreshold);
+  consolePool().setMaxSize(kFreeNodeThreshold);
   const SessionResult second = runInProcess(play, "2\n0\n4 4\n");
   EXPECT_EQ(second.out, std::string(kOpening) + "Getting Move\n80\n");
   EXPECT_EQ(second.err, "No Move found...\n");
 
-  Node empty;
+  GameTree emptyTree(1);
+  const Node& empty = *emptyTree.reset();
   const std::string boardAfterMove = drawingAfter(empty, Move(4, 4));
   const SessionResult first = runInProcess(play, "1\n0\n4 4\n");
   EXPECT_EQ(first.out, std::string(kOpening) + drawing(empty) + "Enter Move:   " + boardAfterMove +

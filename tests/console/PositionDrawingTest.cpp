@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Game.h"
+
 #include <memory>
 #include <random>
 #include <sstream>
@@ -26,7 +28,8 @@ std::string drawnPlain(const Node& node) {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(PositionDrawing, TheStartHasNoLastMoveAndAFreeChoice) {
-  const std::string text = drawnPlain(Node());
+  GameTree tree(1);
+  const std::string text = drawnPlain(*tree.reset());
   EXPECT_TRUE(bracketedCells(text).empty());
   EXPECT_TRUE(framedQuadrants(text).empty());
   EXPECT_FALSE(contains(text, "last move"));
@@ -42,8 +45,7 @@ TEST(PositionDrawing, MarkersFollowTheRulesThroughWholeGames) {
   int freeAfterAMove = 0;
   for (int n = 0; n < 40; ++n) {
     reference::Game game;
-    const std::unique_ptr<Node> root(new Node());  // children need a parent in the pool
-    Node* node = root.get();
+    Node* node = consoleSearch().tree().reset();
     for (;;) {
       const std::string text = drawnPlain(*node);
       SCOPED_TRACE("game " + std::to_string(n) + " after " + std::to_string(game.moves.size()) + " moves");
@@ -68,8 +70,7 @@ TEST(PositionDrawing, MarkersFollowTheRulesThroughWholeGames) {
       }
       const auto [g, l] = reference::randomMove(game, rng);
       game.play(g, l);
-      node->setChild(Move(g, l));
-      node = node->getChildren().back();
+      node = consoleSearch().tree().setChild(node, Move(g, l));
     }
   }
   EXPECT_GT(freeAfterAMove, 0) << "no move sent the next player to a quadrant that was not open";

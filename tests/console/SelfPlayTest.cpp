@@ -56,8 +56,7 @@ Node* replayShownGame(const std::string& out, Node* root) {
       return nullptr;
     }
     const Move move = turn->move;
-    at->setChild(move);
-    at = at->getChildren().back();
+    at = consoleSearch().tree().setChild(at, move);
   }
   Board2D board = make_Board2D();
   at->buildBoard2D(board);
@@ -75,12 +74,12 @@ class SelfPlayTest : public ::testing::Test {
     g_seed = 31;
     consoleSearch().expansion.reseed(31);
     consoleSearch().playout.reseed(31);
-    NodePool::current().setCapacity(kSmallPool);
+    consolePool().setMaxSize(kSmallPool);
   }
   void TearDown() override {
     EXPECT_EQ(game, nullptr);
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "a node outlived the game";
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize()) << "a node outlived the game";
+    consolePool().setMaxSize(NodePool::kDefaultCapacity);
   }
 
   std::string record() const { return dir_.file("RecordedGames.txt"); }
@@ -95,7 +94,7 @@ TEST_F(SelfPlayTest, AWholeGameIsShownRecordedAndReadsBackTheSame) {
   std::ofstream(record()) << "40 13\n12\n";
   const SessionResult r = runInProcess(selfPlay, "");
   EXPECT_EQ(r.err, "");
-  Node* root = new Node();
+  Node* root = consoleSearch().tree().reset();
   const Node* last = replayShownGame(r.out, root);
   ASSERT_NE(last, nullptr);
 
@@ -113,21 +112,22 @@ TEST_F(SelfPlayTest, AWholeGameIsShownRecordedAndReadsBackTheSame) {
   print(expected, board, states, true);
   expected << "Winner:  " << (last->getWinner() < 0 ? 0 : last->getWinner()) << "\n";
   EXPECT_EQ(runInProcess(analyze, trace.str() + "\n").out, expected.str());
-  delete root;
+  consoleSearch().tree().clear();
 }
 
 TEST_F(SelfPlayTest, AFailedGameIsReportedUnrecordedAndTheNextOneRuns) {
   // Room for the initial node and no more than 81 free: no search can run.
-  NodePool::current().setCapacity(kFreeNodeThreshold + 1);
+  consolePool().setMaxSize(kFreeNodeThreshold + 1);
   const SessionResult failed = runInProcess(selfPlay, "");
+  GameTree emptyTree(1);
   EXPECT_EQ(failed.out,
-            drawing(Node(), true) + "Getting Move\n" + std::to_string(kFreeNodeThreshold) + "\n");
+            drawing(*emptyTree.reset(), true) + "Getting Move\n" + std::to_string(kFreeNodeThreshold) + "\n");
   EXPECT_EQ(failed.err, "Failed to complete game\n");
   EXPECT_FALSE(std::filesystem::exists(record()));
   EXPECT_EQ(game, nullptr);
-  EXPECT_EQ(NodePool::size(), NodePool::maxSize());
+  EXPECT_EQ(consolePool().size(), consolePool().maxSize());
 
-  NodePool::current().setCapacity(kSmallPool);
+  consolePool().setMaxSize(kSmallPool);
   const SessionResult next = runInProcess(selfPlay, "");
   EXPECT_EQ(next.err, "");
   const std::string lines = readFile(record());

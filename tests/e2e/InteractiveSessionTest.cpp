@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game.h"
 #include "Board.h"
 #include "DrawingReader.h"
 #include "GameFixtures.h"
@@ -38,8 +39,8 @@ SessionResult runGame(const std::string& input, const std::vector<std::string>& 
 // reported with its surroundings and stops all further checks.
 class Dialogue {
  public:
-  explicit Dialogue(std::string out) : text_(std::move(out)), root_(new Node()), at_(root_) {}
-  ~Dialogue() { delete root_; }
+  explicit Dialogue(std::string out) : text_(std::move(out)), root_(consoleSearch().tree().reset()), at_(root_) {}
+  ~Dialogue() { consoleSearch().tree().clear(); }
   Dialogue(const Dialogue&) = delete;
   Dialogue& operator=(const Dialogue&) = delete;
 
@@ -98,8 +99,7 @@ class Dialogue {
       ADD_FAILURE() << "illegal move " << move.global << " " << move.local;
       return;
     }
-    at_->setChild(move);
-    at_ = at_->getChildren().back();
+    at_ = consoleSearch().tree().setChild(at_, move);
   }
 
   std::string text_;
@@ -125,7 +125,8 @@ TEST(InteractiveSession, AnyOtherSideThanOneOrTwoEndsTheSessionWithAMessage) {
 // Each prompt must be on screen while the program waits for its answer:
 // standard input is left open, so a prompt stuck in a buffer never shows.
 TEST(InteractiveSession, EveryPromptIsShownBeforeTheProgramWaits) {
-  Node empty;
+  GameTree emptyTree(1);
+  const Node& empty = *emptyTree.reset();
   for (const auto& [input, shown] :
        std::vector<std::pair<std::string, std::string>>{{"", "Play as Player 1 or 2:  "},
                                                         {"1\n", kOpening},
@@ -160,7 +161,8 @@ TEST(InteractiveSession, SideTwoLetsTheComputerOpen) {
 // A blank time line or end of input keeps the default; the session still
 // reaches the move prompt and ends there at end of input.
 TEST(InteractiveSession, EndOfInputAtTheTimeOrMovePromptEndsWithWinnerZero) {
-  Node empty;
+  GameTree emptyTree(1);
+  const Node& empty = *emptyTree.reset();
   const std::string expected =
       std::string(kOpening) + drawing(empty) + "Enter Move:   " + drawing(empty) + "Winner:  0\n\n";
   for (const std::string input : {"1\n", "1\n\n", "1\n \t \n", "1\n0.5\n"}) {

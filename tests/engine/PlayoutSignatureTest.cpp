@@ -54,8 +54,7 @@ TEST_F(PlayoutSignatureTest, SeededSearchesGiveThePinnedCounts) {
     consoleSearch().expansion.reseed(7);
     g_seed = 7u;
     consoleSearch().playout.reseed(7);
-    auto top = std::make_unique<Node>();
-    Node* root = play(top.get(), c.record);
+    Node* root = startAt(c.record);
     const std::string text = signature(root, 4000);
     EXPECT_EQ(fnv1a(text), c.hash) << std::hex << fnv1a(text) << "\n" << text;
   }

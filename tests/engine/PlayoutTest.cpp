@@ -8,8 +8,7 @@
 
 #include "Board.h"
 #include "Game.h"
-#include "Node.h"
-#include "NodePool.h"
+#include "GameTree.h"
 #include "Random.h"
 #include "ReferenceRules.h"
 
@@ -63,10 +62,10 @@ int arrayPlayout(Node* node) {
 
 class PlayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override { root = new Node(); }
+  void SetUp() override { consoleSearch().tree().reset(); }
   void TearDown() override {
-    delete root;
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize());
+    consoleSearch().tree().clear();
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize());
   }
 
   // The node for the first position of the seeded random games that wanted accepts.
@@ -74,9 +73,7 @@ class PlayoutTest : public ::testing::Test {
     auto game = reference::findGame(seed, 5000, wanted);
     if (!game) return nullptr;
     found = *game;
-    NodePool::returnNode(root);
-    root = new Node();
-    return reference::replay(root, found);
+    return reference::replay(consoleSearch().tree(), found);
   }
 
   // Runs the playout from node under seed and checks it against arrayPlayout.
@@ -93,7 +90,6 @@ class PlayoutTest : public ::testing::Test {
     return result;
   }
 
-  Node* root = nullptr;
   reference::Game found;
 };
 
@@ -202,20 +198,19 @@ TEST_F(PlayoutTest, RandomPositionsMatchArrayPlayoutAndLeaveTheTreeAlone) {
       const auto [g, l] = reference::randomMove(game, rng);
       game.play(g, l);
     }
-    NodePool::returnNode(root);
-    root = new Node();
-    Node* node = reference::replay(root, game);
-    for (const auto& [g, l] : game.legalMoves()) {  // children with statistics
-      Node* child = new Node();
-      child->init(g, l, node, false);
-      child->incrementVisits(2);
-      child->incrementWins(1);
-      node->addChild(child);
+    GameTree& tree = consoleSearch().tree();
+    Node* node = reference::replay(tree, game);
+    std::array<std::uint8_t, 81> codes;
+    tree.addChildren(node, codes.data(), node->position().legalMoves(codes));
+    for (Node& child : node->getChildren()) {  // children with statistics
+      child.incrementVisits(2);
+      child.incrementWins(1);
     }
     node->incrementVisits(7);
     std::ostringstream trace;
     node->printTrace(trace);
-    const std::vector<Node*> children(node->getChildren().begin(), node->getChildren().end());
+    std::vector<Node*> children;
+    for (Node& child : node->getChildren()) children.push_back(&child);
 
     for (std::uint64_t s = 0; s < 10; ++s) {
       const int result = play(node, 1000 * n + s);
@@ -225,8 +220,8 @@ TEST_F(PlayoutTest, RandomPositionsMatchArrayPlayoutAndLeaveTheTreeAlone) {
     }
     EXPECT_EQ(node->getNumVisits(), 7);
     EXPECT_EQ(node->getNumWins(), 0);
-    EXPECT_EQ(std::vector<Node*>(node->getChildren().begin(), node->getChildren().end()),
-              children);
+    ASSERT_EQ(node->getNumChildren(), children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) EXPECT_EQ(node->getChild(i), children[i]);
     for (Node* child : children) {
       EXPECT_EQ(child->getNumVisits(), 2);
       EXPECT_EQ(child->getNumWins(), 1);

@@ -62,7 +62,10 @@ std::vector<Move> referenceMoves(const Game& game) {
 
 std::vector<Move> childMoves(Node* node) {
   std::vector<Move> moves;
-  for (Node* child : node->getChildren()) moves.push_back(child->getMove());
+  for (Node& childRef : node->getChildren()) {
+    Node* child = &childRef;
+    moves.push_back(child->getMove());
+  }
   return moves;
 }
 
@@ -83,14 +86,13 @@ std::int32_t counterTotal() { return numP1Wins + numP2Wins + numTies; }
 // of moves down to the node under test; destroyed with everything below it.
 class Tree {
  public:
-  explicit Tree(const Game& game) : top_(new Node()), node_(reference::replay(top_, game)) {}
-  ~Tree() { delete top_; }
+  explicit Tree(const Game& game) : node_(reference::replay(consoleSearch().tree(), game)) {}
+  ~Tree() { consoleSearch().tree().clear(); }
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
   Node* node() const { return node_; }
 
  private:
-  Node* top_;
   Node* node_;
 };
 
@@ -111,8 +113,8 @@ class PropertyTest : public ::testing::Test {
  protected:
   void SetUp() override { seedSearch(2024); }
   void TearDown() override {
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "nodes still in use after the test";
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize()) << "nodes still in use after the test";
+    consolePool().setMaxSize(NodePool::kDefaultCapacity);
   }
 };
 
@@ -155,7 +157,8 @@ TEST_F(PropertyTest, ExpansionMakesOneChildPerLegalMoveInQuadrantThenCellOrder) 
     EXPECT_EQ(node->getNumVisits(), visits);
     EXPECT_EQ(counterTotal() - countersBefore, visits);
     std::int32_t childVisits = 0;
-    for (Node* child : node->getChildren()) {
+    for (Node& childRef : node->getChildren()) {
+      Node* child = &childRef;
       EXPECT_EQ(child->getParent(), node);
       EXPECT_TRUE(child->hasNoChildren());
       childVisits += child->getNumVisits();
@@ -163,7 +166,8 @@ TEST_F(PropertyTest, ExpansionMakesOneChildPerLegalMoveInQuadrantThenCellOrder) 
     EXPECT_EQ(childVisits, 1) << "one new child is played out";
 
     if (n % 10 == 0) {
-      for (Node* child : node->getChildren()) {
+      for (Node& childRef : node->getChildren()) {
+      Node* child = &childRef;
         Game after = game;
         after.play(child->getGlobal(), child->getLocal());
         ASSERT_TRUE(reference::matchesReference(*child, after));
@@ -245,7 +249,8 @@ void checkCounts(Node* node, int& nodes) {
   ASSERT_LE(node->getNumWins(), node->getNumVisits());
   if (node->hasNoChildren()) return;
   std::int64_t childVisits = 0;
-  for (Node* child : node->getChildren()) {
+  for (Node& childRef : node->getChildren()) {
+      Node* child = &childRef;
     ASSERT_EQ(child->getParent(), node);
     childVisits += child->getNumVisits();
     checkCounts(child, nodes);
@@ -267,14 +272,14 @@ TEST_F(PropertyTest, SearchIterationsLeaveConsistentCountsInTheTree) {
     EXPECT_EQ(counterTotal() - counters, 300) << "one back-propagation per iteration";
     int nodes = 0;
     checkCounts(tree.node(), nodes);
-    EXPECT_EQ(NodePool::maxSize() - NodePool::size(),
+    EXPECT_EQ(consolePool().maxSize() - consolePool().size(),
               static_cast<std::uint64_t>(nodes + static_cast<int>(game.moves.size())))
         << "every node in use is in the tree";
   }
 }
 
 TEST_F(PropertyTest, GetMoveOnASmallPoolAnswersALegalMoveAndRepeatsIt) {
-  NodePool::current().setCapacity(1500);
+  consolePool().setMaxSize(1500);
   const double forever = std::numeric_limits<double>::infinity();
   QuietStdout quiet;
   std::mt19937 rng(15);
@@ -298,7 +303,7 @@ TEST_F(PropertyTest, GetMoveOnASmallPoolAnswersALegalMoveAndRepeatsIt) {
         EXPECT_EQ(tree.node()->getChild(0)->getMove(), first);
       }
     }
-    ASSERT_EQ(NodePool::size(), NodePool::maxSize());
+    ASSERT_EQ(consolePool().size(), consolePool().maxSize());
 
     // The pool, not the clock, ends these searches: the same seeds give the same move.
     seedSearch(100 + n);

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -23,37 +24,35 @@ std::string report(std::uint64_t freeCount, int p1, int p2, int ties, double win
 }
 
 TEST_F(SearchDriverTest, MostVisitedChildWinsOnlyEqualCountsDraw) {
-  std::unique_ptr<Node> top(new Node());
-  select(top.get());  // 81 children
-  Node::Children children = top->getChildren();
+  Node* top = consoleTree().reset();
+  const std::array<std::uint8_t, 4> codes = {0, 1, 2, 3};
+  consoleTree().addChildren(top, codes.data(), 4);
+  Node* children = top->getChild(0);
   const int visits[] = {3, 5, 5, 2};
   const int wins[] = {1, 2, 4, 0};
   for (int i = 0; i < 4; ++i) {
-    children[i]->incrementVisits(visits[i] - children[i]->getNumVisits());
-    children[i]->incrementWins(wins[i] - children[i]->getNumWins());
+    children[i].incrementVisits(visits[i] - children[i].getNumVisits());
+    children[i].incrementWins(wins[i] - children[i].getNumWins());
   }
-  for (std::size_t i = 4; i < children.size(); ++i) NodePool::returnNode(children[i]);
-  while (children.size() > 4) children.pop_back();
-
-  EXPECT_TRUE(visitSort(children[1], children[0]));
-  EXPECT_FALSE(visitSort(children[1], children[2]));
+  EXPECT_TRUE(visitSort(&children[1], &children[0]));
+  EXPECT_FALSE(visitSort(&children[1], &children[2]));
 
   for (auto [seed, chosen] : {std::pair<std::uint32_t, int>{0u, 1}, {2531011u, 2}}) {
     g_seed = seed;
     double winsSum = 0;
-    EXPECT_EQ(getChildVisitedMost(consoleSearch(), top.get(), winsSum), children[chosen]->getMove());
+    EXPECT_EQ(getChildVisitedMost(consoleSearch(), top, winsSum), children[chosen].getMove());
     EXPECT_EQ(winsSum, 7.0);
     EXPECT_EQ(g_seed, seed * 214013u + 2531011u);  // the third child's draw only
   }
 }
 
 TEST_F(SearchDriverTest, ImmediateWinIsReturnedWithoutSearchOrReport) {
-  std::unique_ptr<Node> top(new Node());
-  Node* node = play(top.get(), kTwoWinsFreeChoice);
+  Node* top = consoleTree().reset();
+  Node* node = play(consoleTree(), top, kTwoWinsFreeChoice);
   numP1Wins = 4;
   numP2Wins = 5;
   numTies = 6;
-  const std::uint64_t freeBefore = NodePool::size();
+  const std::uint64_t freeBefore = consolePool().size();
   const std::uint32_t seed = g_seed;
   StdStreamCapture capture;
   EXPECT_EQ(getMove(node, kUnlimited), Move(2, 5));
@@ -62,19 +61,19 @@ TEST_F(SearchDriverTest, ImmediateWinIsReturnedWithoutSearchOrReport) {
   EXPECT_EQ(numP1Wins, 4);
   EXPECT_EQ(numP2Wins, 5);
   EXPECT_EQ(numTies, 6);
-  EXPECT_EQ(NodePool::size(), freeBefore);
+  EXPECT_EQ(consolePool().size(), freeBefore);
   EXPECT_EQ(g_seed, seed);
   EXPECT_TRUE(node->hasNoChildren());
   EXPECT_EQ(node->getNumVisits(), 0);
 }
 
 TEST_F(SearchDriverTest, UnvisitedRootWithoutFreeNodesThrows) {
-  std::unique_ptr<Node> top(new Node());
+  Node* top = consoleTree().reset();
   numP1Wins = 3;
   leaveFreeNodes(81);
   StdStreamCapture capture;
   try {
-    getMove(top.get(), kUnlimited);
+    getMove(top, kUnlimited);
     ADD_FAILURE() << "no exception";
   } catch (const char* message) {
     EXPECT_EQ(std::string(message), "No Move found...");
@@ -83,18 +82,18 @@ TEST_F(SearchDriverTest, UnvisitedRootWithoutFreeNodesThrows) {
   EXPECT_EQ(numP1Wins, 0);
   EXPECT_TRUE(top->hasNoChildren());
   EXPECT_EQ(top->getNumVisits(), 0);
-  EXPECT_EQ(NodePool::size(), 81u);
+  EXPECT_EQ(consolePool().size(), 81u);
 }
 
 TEST_F(SearchDriverTest, WithoutFreeNodesTheSearchedRootIsStillPrunedToItsMostVisitedChild) {
-  std::unique_ptr<Node> top(new Node());
-  select(top.get());  // 81 children, one with a visit
-  Node::Children children = top->getChildren();
-  children[12]->incrementVisits(5);
-  children[37]->incrementVisits(7);
-  children[37]->incrementWins(3);
-  children[70]->incrementVisits(7);
-  children[70]->incrementWins(2);
+  Node* top = consoleTree().reset();
+  select(top);  // 81 children, one with a visit
+  const std::span<Node> children = top->getChildren();
+  children[12].incrementVisits(5);
+  children[37].incrementVisits(7);
+  children[37].incrementWins(3);
+  children[70].incrementVisits(7);
+  children[70].incrementWins(2);
   numP1Wins = 9;
   numP2Wins = 8;
   numTies = 7;
@@ -102,9 +101,9 @@ TEST_F(SearchDriverTest, WithoutFreeNodesTheSearchedRootIsStillPrunedToItsMostVi
   // After pruning 80 children come back: 81 free, still too few for a search.
   leaveFreeNodes(1);
   StdStreamCapture capture;
-  const Move move = getMove(top.get(), kUnlimited);
-  ASSERT_EQ(children.size(), 1u);
-  Node* kept = children[0];
+  const Move move = getMove(top, kUnlimited);
+  ASSERT_EQ(top->getNumChildren(), 1u);
+  Node* kept = top->getChild(0);
   EXPECT_TRUE(kept->getMove() == Move(4, 1) || kept->getMove() == Move(7, 7));
   EXPECT_EQ(kept->getNumVisits(), 7);
   EXPECT_EQ(move, kept->getMove());
@@ -115,10 +114,10 @@ TEST_F(SearchDriverTest, WithoutFreeNodesTheSearchedRootIsStillPrunedToItsMostVi
 TEST_F(SearchDriverTest, EachSearchStopsOneIterationPastTheCapacity) {
   // Below the root lies a single finished child, so iterations take no nodes
   // and only the iteration cap ends each of the two searches.
-  std::unique_ptr<Node> top(new Node());
-  Node* node = play(top.get(), kLastMoveTies);
+  Node* top = consoleTree().reset();
+  Node* node = play(consoleTree(), top, kLastMoveTies);
   leaveFreeNodes(100);
-  const auto iterations = static_cast<int>(NodePool::maxSize() + 1);
+  const auto iterations = static_cast<int>(consolePool().maxSize() + 1);
   StdStreamCapture capture;
   EXPECT_EQ(getMove(node, kUnlimited), Move(1, 3));
   EXPECT_EQ(node->getNumVisits(), 2 * iterations);
@@ -126,15 +125,15 @@ TEST_F(SearchDriverTest, EachSearchStopsOneIterationPastTheCapacity) {
 }
 
 TEST_F(SearchDriverTest, SearchFillsThePoolAndReportsWhatItCounted) {
-  NodePool::current().setCapacity(20000);
-  std::unique_ptr<Node> top(new Node());
+  consolePool().setMaxSize(20000);
+  Node* top = consoleTree().reset();
   StdStreamCapture capture;
-  const Move move = getMove(top.get(), kUnlimited);
+  const Move move = getMove(top, kUnlimited);
 
   ASSERT_EQ(top->getChildren().size(), 1u);
   Node* kept = top->getChild(0);
   EXPECT_EQ(kept->getMove(), move);
-  EXPECT_LE(NodePool::size(), kFreeNodeThreshold);
+  EXPECT_LE(consolePool().size(), kFreeNodeThreshold);
   // Every iteration back-propagates once, up to the root at the top.
   EXPECT_EQ(numP1Wins + numP2Wins + numTies, top->getNumVisits());
 
@@ -156,10 +155,10 @@ namespace {
 // ends, all at once: afterwards they must hold exactly what a walk to the top
 // for every result would have given them.
 TEST_F(SearchDriverTest, PositionsAboveTheRootGetEveryResultOfTheSearch) {
-  NodePool::current().setCapacity(60000);
-  std::unique_ptr<Node> top(new Node());
-  Node* root = play(top.get(), "40 04 45 54 48");
-  for (int i = 0; i < 200; ++i) select(top.get());  // counts above the root beforehand
+  consolePool().setMaxSize(60000);
+  Node* top = consoleTree().reset();
+  Node* root = play(consoleTree(), top, "40 04 45 54 48");
+  for (int i = 0; i < 200; ++i) select(top);  // counts above the root beforehand
   struct Counts {
     std::int32_t visits, wins, ties;
   };
@@ -193,9 +192,9 @@ bool inputAfterLooks() { return --looksLeft < 0; }
 // after the minimal 256), runs nothing when input already waits, and leaves
 // a tree that the next search goes on from.
 TEST_F(SearchDriverTest, PonderingSearchesUntilInputArrives) {
-  NodePool::current().setCapacity(60000);
-  std::unique_ptr<Node> top(new Node());
-  Node* root = play(top.get(), "40 04");
+  consolePool().setMaxSize(60000);
+  Node* top = consoleTree().reset();
+  Node* root = play(consoleTree(), top, "40 04");
   Search& search = consoleSearch();
 
   looksLeft = 0;
@@ -210,7 +209,7 @@ TEST_F(SearchDriverTest, PonderingSearchesUntilInputArrives) {
   // The pool full and nothing to reclaim: it stops without input.
   looksLeft = 1 << 30;
   const std::uint64_t count = searchUntilInput(search, root, inputAfterLooks);
-  EXPECT_LE(NodePool::size(), kFreeNodeThreshold);
+  EXPECT_LE(consolePool().size(), kFreeNodeThreshold);
   EXPECT_EQ(root->getNumVisits(), static_cast<std::int32_t>(256 + 64 + count));
   EXPECT_GT(looksLeft, 0);
 }

@@ -22,9 +22,7 @@ using namespace searchtest;
 // its own from seed on the position after record, as text.
 std::string soloSearch(std::uint32_t seed, const std::string& record, int iterations, SearchSettings settings) {
   Search search(std::move(settings), 200000, seed);
-  const NodePool::Use use(search.pool());
-  auto top = std::make_unique<Node>();
-  Node* root = play(top.get(), record);
+  Node* root = play(search.tree(), search.tree().reset(), record);
   {
     const SearchScope scope(search, root);
     for (int i = 0; i < iterations; ++i) select(search, root);
@@ -52,16 +50,14 @@ TEST(SearchObject, TwoSearchesInTwoThreadsGiveWhatEachGivesAlone) {
   EXPECT_EQ(inA, a);
   EXPECT_EQ(inB, b);
   EXPECT_NE(soloSearch(13, "40 04", 20000, SearchSettings()), a) << "the seed must matter";
-  // Nothing of it reached the console's search or this thread's pool.
-  EXPECT_EQ(NodePool::size(), NodePool::maxSize());
+  // Nothing of it reached the console's search.
+  EXPECT_EQ(consolePool().size(), consolePool().maxSize());
 }
 
 // A driver whose phase ends when the root has `visits` visits.
 std::string drivenSearch(bool inSlices, std::int32_t visits) {
   Search search(SearchSettings(), 200000, 21);
-  const NodePool::Use use(search.pool());
-  auto top = std::make_unique<Node>();
-  Node* root = play(top.get(), "40 04 41");
+  Node* root = play(search.tree(), search.tree().reset(), "40 04 41");
   SearchLimits limits;
   limits.chooseMove = false;
   limits.stop = [root, visits] { return root->getNumVisits() >= visits; };
@@ -96,10 +92,8 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
     // With several threads each tree searches its share of the root's moves.
     const bool split = threads > 1;
     Search search(SearchSettings(), 300000, 31);
-    const NodePool::Use use(search.pool());
     ParallelSearch parallel(search, threads, 300000);
-    auto top = std::make_unique<Node>();
-    Node* now = top.get();
+    Node* now = search.tree().reset();
     std::string moves;
     int adopted = 0;
     for (int ply = 0; ply < 6; ++ply) {
@@ -116,8 +110,7 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
       EXPECT_EQ(now->getChild(0)->getMoveCode(), 9 * move.global + move.local);
       EXPECT_GT(now->getChild(0)->getNumVisits(), 0);
       if (split && now->getChild(0)->hasNoChildren()) ++adopted;
-      now->setChild(move);
-      now = now->getChild(0);
+      now = search.tree().play(move);
       moves += std::to_string(9 * move.global + move.local) + " ";
     }
     // Pondering on every tree stops when the input comes.

@@ -21,17 +21,25 @@ namespace searchtest {
 // with the pool, never with the clock.
 inline constexpr double kUnlimited = std::numeric_limits<double>::infinity();
 
-// Plays record from node, checking that every move is legal; returns the node reached.
-inline Node* play(Node* node, const std::string& record) {
+// Plays record from node, a node of tree, checking that every move is legal;
+// returns the node reached.
+inline Node* play(GameTree& tree, Node* node, const std::string& record) {
   std::istringstream in(record);
   std::string pair;
   while (in >> pair) {
     const Move move(pair[0] - '0', pair[1] - '0');
     if (pair.size() != 2 || !node->isLegal(move)) throw std::logic_error("illegal move " + pair);
-    node->setChild(move);
-    node = node->getChildren().back();
+    node = tree.setChild(node, move);
   }
   return node;
+}
+
+// The console search's tree, where the tests play.
+inline GameTree& consoleTree() { return consoleSearch().tree(); }
+
+// A new game on the console tree after record; returns its last node.
+inline Node* startAt(const std::string& record) {
+  return play(consoleTree(), consoleTree().reset(), record);
 }
 
 // X to move. X holds quadrants 0, 1 and 3, O holds 4 and 8. Winning quadrant 2
@@ -74,21 +82,23 @@ inline constexpr const char* kLastMoveTies =
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
-    ASSERT_EQ(NodePool::size(), NodePool::maxSize()) << "an earlier test kept nodes";
+    consoleTree().clear();
+    consolePool().setMaxSize(NodePool::kDefaultCapacity);
+    ASSERT_EQ(consolePool().size(), consolePool().maxSize()) << "an earlier test kept nodes";
     // The console's search, as a fresh program has it, from a fixed seed.
     consoleSearch().settings = SearchSettings();
     consoleSearch().reseed(20240611);
     numP1Wins = numP2Wins = numTies = 0;
   }
   void TearDown() override {
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize()) << "the test left nodes behind";
+    consoleTree().clear();
+    consolePool().setMaxSize(NodePool::kDefaultCapacity);
+    EXPECT_EQ(consolePool().size(), consolePool().maxSize()) << "the tree did not give back every node";
   }
 
   // Shrinks the pool's capacity so that exactly `free` nodes are free.
   static void leaveFreeNodes(std::uint64_t free) {
-    NodePool::current().setCapacity(NodePool::maxSize() - NodePool::size() + free);
+    consolePool().setMaxSize(consolePool().maxSize() - consolePool().size() + free);
   }
   static int counterSum() { return numP1Wins + numP2Wins + numTies; }
 };

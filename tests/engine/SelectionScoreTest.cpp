@@ -31,9 +31,8 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // policy's value before, the same on every read, and above 0 whenever the
 // parent has been visited more than once.
 TEST_F(SelectionScoreTest, ScoresAreFiniteStableAndPositiveAtExtremeCounts) {
-  std::unique_ptr<Node> parent(new Node());
-  parent->setChild(Move(4, 4));
-  Node* child = parent->getChildren().back();
+  Node* parent = consoleSearch().tree().reset();
+  Node* child = consoleSearch().tree().setChild(parent, Move(4, 4));
   EXPECT_EQ(uct::nodeScore(*child, consoleSearch().settings.policy), consoleSearch().settings.policy.unvisited);
   EXPECT_GT(uct::nodeScore(*child, consoleSearch().settings.policy), 0.0);
   const std::int32_t counts[] = {1, 2, 1023, 1024, 1025, 1 << 20, kMax};
@@ -66,11 +65,11 @@ TEST_F(SelectionScoreTest, ScanChoosesAsThePlainLoopOverScoresAndDrawsAlike) {
     consoleSearch().settings.policy.exploration = trial % 3 == 0 ? 1.4142135623730951 : 0.5 + (rng() % 100) / 100.0;
     consoleSearch().settings.policy.unvisited = trial % 4 == 0 ? 1.0 : std::numeric_limits<double>::infinity();
     consoleSearch().settings.policy.tieValue = trial % 2 == 0 ? 0.0 : 0.5;
-    std::unique_ptr<Node> parent(new Node());
+    Node* parent = consoleSearch().tree().reset();
     const unsigned n = 1 + rng() % 81;
     std::vector<std::uint8_t> codes(n);
     for (unsigned i = 0; i < n; ++i) codes[i] = static_cast<std::uint8_t>(i);
-    parent->addChildren(codes.data(), n);
+    consoleSearch().tree().addChildren(parent, codes.data(), n);
     std::int32_t total = 1;
     const int spread = 1 + static_cast<int>(rng() % 3000);
     for (unsigned i = 0; i < n; ++i) {
@@ -84,7 +83,6 @@ TEST_F(SelectionScoreTest, ScanChoosesAsThePlainLoopOverScoresAndDrawsAlike) {
       total += visits;
     }
     parent->incrementVisits(total);
-    if (rng() % 2 == 0) (void)parent->getChildren();  // switch to a list
 
     const std::uint32_t seed = static_cast<std::uint32_t>(rng());
     g_seed = seed;
@@ -102,7 +100,7 @@ TEST_F(SelectionScoreTest, ScanChoosesAsThePlainLoopOverScoresAndDrawsAlike) {
     const std::uint32_t seedAfterPlainLoop = g_seed;
     g_seed = seed;
     ASSERT_GE(bestIndex, 0) << "some child must score above 0";
-    ASSERT_EQ(getChildHighestUCT(consoleSearch(), parent.get()), parent->getChild(static_cast<std::size_t>(bestIndex)))
+    ASSERT_EQ(getChildHighestUCT(consoleSearch(), parent), parent->getChild(static_cast<std::size_t>(bestIndex)))
         << "trial " << trial;
     ASSERT_EQ(g_seed, seedAfterPlainLoop) << "trial " << trial;
   }
@@ -119,8 +117,8 @@ namespace {
 TEST_F(SelectionScoreTest, SolverProvesWinsFromFinishedGamesUpToTheSearchRoot) {
   for (bool solver : {false, true}) {
     consoleSearch().settings.policy.solver = solver ? 1.0 : 0.0;
-    std::unique_ptr<Node> top(new Node());
-    Node* root = play(top.get(), kTwoWinsToQuadrant6);  // the player to move wins with (6, 2)
+    Node* top = consoleTree().reset();
+    Node* root = play(consoleTree(), top, kTwoWinsToQuadrant6);  // the player to move wins with (6, 2)
     {
       const SearchScope scope(consoleSearch(), root);
       for (int i = 0; i < 400; ++i) select(root);

@@ -27,9 +27,9 @@ constexpr const char* kOnlyBlockingMove =
     "51 21 71 25 58 86 76 28 88 82";
 
 TEST_F(StrengthTest, BlocksTheOpponentsOnlyGameWinningThreat) {
-  NodePool::current().setCapacity(200000);
-  std::unique_ptr<Node> top(new Node());
-  Node* node = play(top.get(), kOnlyBlockingMove);
+  consolePool().setMaxSize(200000);
+  Node* top = consoleTree().reset();
+  Node* node = play(consoleTree(), top, kOnlyBlockingMove);
   ASSERT_EQ(isWin(node), nullptr);
   StdStreamCapture capture;
   EXPECT_EQ(getMove(node, kUnlimited), Move(2, 2));
@@ -45,19 +45,18 @@ Move randomLegalMove(Node* node, std::mt19937& rng) {
 
 TEST_F(StrengthTest, BeatsAUniformlyRandomPlayerNearlyAlways) {
   // Small pool per move; the tree is kept from move to move as in a real game.
-  NodePool::current().setCapacity(10000);
+  consolePool().setMaxSize(10000);
   constexpr int kGames = 20;
   int searchWins = 0;
   StdStreamCapture capture;
   for (int game = 0; game < kGames; ++game) {
     const int searchPlays = game % 2 == 0 ? 1 : 2;
     std::mt19937 rng(static_cast<std::mt19937::result_type>(game));
-    std::unique_ptr<Node> top(new Node());
-    Node* node = top.get();
+    Node* top = consoleTree().reset();
+    Node* node = top;
     while (node->getWinner() == 0) {
       const bool searchesNow = node->getPlayer() != searchPlays;
-      node->setChild(searchesNow ? getMove(node, kUnlimited) : randomLegalMove(node, rng));
-      node = node->getChildren().back();
+      node = consoleSearch().tree().setChild(node, searchesNow ? getMove(node, kUnlimited) : randomLegalMove(node, rng));
     }
     searchWins += node->getWinner() == searchPlays ? 1 : 0;
   }

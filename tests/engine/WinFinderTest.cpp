@@ -29,8 +29,8 @@ TEST_F(WinFinderTest, FindsTheFirstGameWinningMoveThePlayerToMoveMayPlay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<Node> top(new Node());
-    Node* node = play(top.get(), c.record);
+    Node* top = consoleTree().reset();
+    Node* node = play(consoleTree(), top, c.record);
     const std::unique_ptr<Move> found = isWin(node);
     ASSERT_EQ(found != nullptr, c.expected.has_value());
     if (found) {
@@ -44,12 +44,11 @@ TEST_F(WinFinderTest, FindsTheFirstGameWinningMoveThePlayerToMoveMayPlay) {
 
 TEST_F(WinFinderTest, FoundMoveReallyWinsTheGame) {
   for (const std::string& record : {kTwoWinsFreeChoice, kTwoWinsToQuadrant6, kLinesToQuadrant2}) {
-    std::unique_ptr<Node> top(new Node());
-    Node* node = play(top.get(), record);
+    Node* top = consoleTree().reset();
+    Node* node = play(consoleTree(), top, record);
     const std::unique_ptr<Move> found = isWin(node);
     ASSERT_NE(found, nullptr);
-    node->setChild(*found);
-    EXPECT_EQ(node->getChildren().back()->getWinner(), 1);
+    EXPECT_EQ(consoleTree().setChild(node, *found)->getWinner(), 1);
   }
 }
 

@@ -19,15 +19,15 @@ using nnue::testing::randomGame;
 using nnue::testing::randomNetwork;
 
 // A search of the empty board by that many iterations, every random source
-// seeded with seed, after setUp(context) chose its knobs.
+// seeded with seed, after setUp(context) chose its knobs; its tree's top is
+// the searched position.
 template <class SetUp>
-std::unique_ptr<Node> seededSearch(unsigned seed, int iterations, SetUp setUp) {
-  consoleSearch().expansion.reseed(seed);
-  Search search(SearchSettings(), NodePool::current(), seed);
-  setUp(search);
-  auto top = std::make_unique<Node>();
-  for (int i = 0; i < iterations; ++i) select(search, top.get());
-  return top;
+std::unique_ptr<Search> seededSearch(unsigned seed, int iterations, SetUp setUp) {
+  auto search = std::make_unique<Search>(SearchSettings(), NodePool::kDefaultCapacity, seed);
+  setUp(*search);
+  Node* top = search->tree().reset();
+  for (int i = 0; i < iterations; ++i) select(*search, top);
+  return search;
 }
 
 // The visits, wins and ties of a node's children, summed.
@@ -96,7 +96,6 @@ TEST(NetworkLeaf, ChildVerdictsOneMoveFromTheirNodeEqualVerdictsFromTheRoot) {
 TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
   auto losing = std::make_shared<nnue::Network>();
   losing->outputBias[nnue::kLoss] = 40 * nnue::kOutputScale;
-  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   constexpr int kAt = 6;
   constexpr int kPrior = 10;
   const auto searched = [&](unsigned seed, int priorVisits, int iterations) {
@@ -107,7 +106,7 @@ TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
     });
   };
   const auto childSums = [&](int priorVisits, int iterations) {
-    return childTotals(*searched(8, priorVisits, iterations));
+    return childTotals(*searched(8, priorVisits, iterations)->tree().top());
   };
   EXPECT_EQ(childSums(kPrior, kAt).visits, childSums(0, kAt).visits);
   EXPECT_EQ(childSums(kPrior, kAt).wins, childSums(0, kAt).wins);
@@ -122,7 +121,8 @@ TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
   // that judged it as a leaf, plus the priors exactly when its own visits
   // passed priorAt. Early in the game no node is decided, so every child
   // gets them.
-  const std::unique_ptr<Node> top = searched(9, kPrior, 3000);
+  const auto search = searched(9, kPrior, 3000);
+  const Node* top = search->tree().top();
   int withPriors = 0;
   const auto check = [&](const auto& self, const Node* node, bool gotPriors) -> void {
     const std::int32_t own = node->getNumVisits() - (gotPriors ? kPrior : 0);
@@ -147,7 +147,6 @@ TEST(NetworkLeaf, PriorsGiveEachChildItsResultsOnceTheParentHasItsVisits) {
 // board (81 children) at the third iteration, and below it every node by
 // the rule its own count of children sets.
 TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
-  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   constexpr int kAt = 16;
   constexpr int kPrior = 10;
   const auto searched = [&](int priorVisits, int iterations) {
@@ -158,12 +157,13 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
     });
   };
   const auto childVisits = [&](int priorVisits, int iterations) {
-    return childTotals(*searched(priorVisits, iterations)).visits;
+    return childTotals(*searched(priorVisits, iterations)->tree().top()).visits;
   };
   EXPECT_EQ(childVisits(kPrior, 2), childVisits(0, 2));
   EXPECT_EQ(childVisits(kPrior, 3) - childVisits(0, 3), 81 * kPrior);
 
-  const std::unique_ptr<Node> top = searched(kPrior, 3000);
+  const auto search = searched(kPrior, 3000);
+  const Node* top = search->tree().top();
   int wide = 0;
   int narrow = 0;
   // A node arriving with priorAt own visits gives the priors and counts one
@@ -182,7 +182,7 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
     for (std::size_t i = 0; i < node->getNumChildren(); ++i) self(self, node->getChild(i), own > at);
   };
   // The root counts all its visits as its own.
-  check(check, top.get(), false);
+  check(check, top, false);
   EXPECT_GT(narrow, 20);
   EXPECT_GT(wide, 0);
 }
@@ -193,7 +193,6 @@ TEST(NetworkLeaf, WideNodesGetTheirPriorsAsSoonAsTheyHaveChildren) {
 TEST(NetworkLeaf, PriorsGiveResultsInTheVerdictsProportions) {
   auto net = std::make_shared<nnue::Network>();
   net->outputBias[nnue::kLoss] = 2 * nnue::kOutputScale;
-  NodePool::current().setCapacity(NodePool::kDefaultCapacity);
   constexpr int kAt = 4;
   constexpr int kPrior = 100;
   const auto childSums = [&](int priorVisits) {
@@ -201,7 +200,7 @@ TEST(NetworkLeaf, PriorsGiveResultsInTheVerdictsProportions) {
       search.settings.network = net;
       search.settings.priorVisits = priorVisits;
       search.settings.priorAt = kAt;
-    }));
+    })->tree().top());
   };
   const ChildTotals without = childSums(0);
   const ChildTotals with = childSums(kPrior);

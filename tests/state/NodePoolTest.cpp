@@ -1,138 +1,103 @@
+#include "NodePool.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <new>
-#include <sstream>
+#include <random>
 #include <vector>
-
-#include "Game.h"
-#include "Node.h"
-#include "NodePool.h"
-#include "Random.h"
-#include "ReferenceRules.h"
 
 namespace {
 
-// The pool is process-wide: every test starts and must end with all nodes
-// free and the program's capacity.
-class NodePoolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(NodePool::size(), NodePool::maxSize());
-    consoleSearch().expansion.reseed(5);
-    consoleSearch().playout.reseed(5);
-  }
-  void TearDown() override {
-    NodePool::current().setCapacity(NodePool::kDefaultCapacity);
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize());
-  }
+using SlotRun = std::pair<unsigned char*, unsigned>;
 
-  // Gives node one pool child per legal move, as expansion would.
-  static void addAllChildren(Node* node, const reference::Game& game) {
-    for (const auto& [g, l] : game.legalMoves()) {
-      Node* child = new Node();
-      child->init(g, l, node, false);
-      node->addChild(child);
+unsigned char* take(NodePool& pool, unsigned n) { return static_cast<unsigned char*>(pool.allocateRun(n)); }
+
+// Random runs and single frees against a model of which slots are live: a
+// run is always n adjacent slots none of which is live, and the free count
+// is exact throughout.
+TEST(NodePool, RunsAreAdjacentFreeSlotsAndNeverOverlapLiveOnes) {
+  NodePool pool(5000);
+  std::mt19937 rng(7);
+  std::map<const unsigned char*, bool> live;
+  std::vector<SlotRun> runs;
+  for (int step = 0; step < 4000; ++step) {
+    const unsigned n = 1 + rng() % 81;
+    if (rng() % 3 != 0 && pool.size() >= n) {
+      unsigned char* first = take(pool, n);
+      for (unsigned i = 0; i < n; ++i) {
+        ASSERT_FALSE(live[first + i * NodePool::kSlotBytes]) << "a slot handed out twice";
+        ASSERT_TRUE(pool.owns(first + i * NodePool::kSlotBytes));
+        live[first + i * NodePool::kSlotBytes] = true;
+      }
+      runs.emplace_back(first, n);
+    } else if (!runs.empty()) {
+      // Free a whole run, or only one of its slots (the rest stays live).
+      const std::size_t r = rng() % runs.size();
+      auto [first, count] = runs[r];
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(r));
+      if (rng() % 2 == 0) {
+        pool.deallocateRun(first, count);
+        for (unsigned i = 0; i < count; ++i) live[first + i * NodePool::kSlotBytes] = false;
+      } else {
+        const unsigned one = static_cast<unsigned>(rng() % count);
+        pool.deallocateRun(first + one * NodePool::kSlotBytes, 1);
+        live[first + one * NodePool::kSlotBytes] = false;
+        for (unsigned i = 0; i < count; ++i)
+          if (i != one) runs.emplace_back(first + i * NodePool::kSlotBytes, 1);
+      }
     }
+    const auto alive = static_cast<std::uint64_t>(
+        std::count_if(live.begin(), live.end(), [](const auto& e) { return e.second; }));
+    ASSERT_EQ(pool.size(), pool.maxSize() - alive);
   }
-};
-
-TEST_F(NodePoolTest, FreeCountReturnsToCapacityWhicheverWayNodesGoBack) {
-  const std::uint64_t free = NodePool::size();
-  std::vector<Node*> loose;
-  for (int i = 0; i < 100; ++i) loose.push_back(new Node());
-  EXPECT_EQ(NodePool::size(), free - 100);
-  for (Node* n : loose) NodePool::returnNode(n);
-  EXPECT_EQ(NodePool::size(), free);
-
-  // A tree of 1 + 81 + 8 nodes goes back whole, by returnNode or by delete.
-  for (bool byDelete : {false, true}) {
-    Node* root = new Node();
-    addAllChildren(root, reference::Game{});
-    reference::Game after;
-    after.play(4, 4);
-    addAllChildren(root->getChild(40), after);
-    EXPECT_EQ(NodePool::size(), free - 90);
-    if (byDelete) delete root; else NodePool::returnNode(root);
-    EXPECT_EQ(NodePool::size(), free);
-  }
+  for (auto [first, count] : runs) pool.deallocateRun(first, count);
+  EXPECT_EQ(pool.size(), pool.maxSize());
 }
 
-TEST_F(NodePoolTest, ExhaustedPoolRefusesNodesAndExpansionTakesNone) {
-  NodePool::current().setCapacity(5);
-  std::vector<Node*> taken;
-  for (int i = 0; i < 5; ++i) taken.push_back(new Node());
-  EXPECT_EQ(NodePool::size(), 0u);
-  EXPECT_THROW(delete new Node(), std::bad_alloc);
-  EXPECT_THROW(delete new Node(), std::bad_alloc);
-  // setChild needs a new node here; the parent stays usable.
-  EXPECT_THROW(taken[0]->setChild(Move(4, 4)), std::bad_alloc);
-  EXPECT_TRUE(taken[0]->hasNoChildren());
-  for (Node* n : taken) NodePool::returnNode(n);
-
-  // The empty board has 81 moves: with 80 free nodes expansion adds nothing.
-  NodePool::current().setCapacity(81);
-  Node* root = new Node();
-  expand(consoleSearch(), root);
-  EXPECT_TRUE(root->hasNoChildren());
-  EXPECT_EQ(root->getNumVisits(), 0);
-  EXPECT_EQ(NodePool::size(), 80u);
-  NodePool::current().setCapacity(82);
-  expand(consoleSearch(), root);
-  EXPECT_EQ(root->getChildren().size(), 81u);
-  EXPECT_EQ(NodePool::size(), 0u);
-  delete root;
-}
-
-TEST_F(NodePoolTest, SetChildKeepsMatchingSubtreeAndFreesTheRest) {
-  Node* root = new Node();
-  addAllChildren(root, reference::Game{});
-  Node* kept = root->getChild(4 * 9 + 0);
-  reference::Game game;
-  game.play(4, 0);
-  addAllChildren(kept, game);  // 9 moves in quadrant 0
-  std::vector<Node*> grandchildren(kept->getChildren().begin(), kept->getChildren().end());
-  kept->incrementVisits(1);
-  kept->incrementWins(1);
-  const std::uint64_t free = NodePool::size();
-
-  root->setChild(Move(4, 0));
-  ASSERT_EQ(root->getChildren().size(), 1u);
-  EXPECT_EQ(root->getChildren().back(), kept);
-  EXPECT_EQ(kept->getNumVisits(), 1);
-  EXPECT_EQ(kept->getNumWins(), 1);
-  EXPECT_EQ(std::vector<Node*>(kept->getChildren().begin(), kept->getChildren().end()),
-            grandchildren);
-  EXPECT_EQ(NodePool::size(), free + 80);
-
-  // No child for the move: a fresh one replaces all nine.
-  kept->setChild(Move(0, 8));
-  ASSERT_EQ(kept->getChildren().size(), 1u);
-  EXPECT_EQ(NodePool::size(), free + 80 + 9 - 1);
-  game.play(0, 8);
-  EXPECT_TRUE(reference::matchesReference(*kept->getChildren().back(), game));
-  delete root;
-}
-
-TEST_F(NodePoolTest, PrintTraceListsMovesAsDigitPairs) {
-  Node* root = new Node();
-  std::ostringstream empty;
-  root->printTrace(empty);
-  EXPECT_EQ(empty.str(), "");
-  Node* node = root;
-  Node* third = nullptr;
-  for (const Move& m : {Move(4, 0), Move(0, 4), Move(4, 5), Move(5, 4), Move(4, 8), Move(8, 1)}) {
-    node->setChild(m);
-    node = node->getChildren().back();
-    if (node->getDepth() == 3) third = node;
+// Filling a pool, freeing most of it and filling it again, over and over, as
+// a game's moves do: freed slots are found again, so the storage touched
+// stays within the pool's budget instead of growing with every round.
+TEST(NodePool, FreedSlotsAreReusedSoStorageStaysBounded) {
+  const std::uint64_t capacity = 20000;
+  NodePool pool(capacity);
+  std::mt19937 rng(11);
+  std::vector<SlotRun> runs;
+  std::uint64_t afterFirstRound = 0;
+  for (int round = 0; round < 60; ++round) {
+    for (unsigned n = 1 + rng() % 81; pool.size() >= n; n = 1 + rng() % 81) runs.emplace_back(take(pool, n), n);
+    std::shuffle(runs.begin(), runs.end(), rng);
+    while (runs.size() > 20) {
+      pool.deallocateRun(runs.back().first, runs.back().second);
+      runs.pop_back();
+    }
+    if (round == 0) afterFirstRound = pool.bytesReserved();
   }
-  std::ostringstream full, part;
-  node->printTrace(full);
-  third->printTrace(part);
-  EXPECT_EQ(full.str(), "40 04 45 54 48 81");
-  EXPECT_EQ(part.str(), "40 04 45");
-  delete root;
+  const std::uint64_t budgetSlots = capacity + capacity / 16 + (1u << 16);
+  EXPECT_LE(pool.bytesReserved(), budgetSlots * (NodePool::kSlotBytes + 1));
+  EXPECT_GE(pool.bytesReserved(), afterFirstRound);
+  for (auto [first, count] : runs) pool.deallocateRun(first, count);
+}
+
+TEST(NodePool, AFullPoolRefusesAndCapacityChangesOnlyWhereItCan) {
+  NodePool pool(5);
+  unsigned char* four = take(pool, 4);
+  EXPECT_THROW(pool.allocateRun(2), std::bad_alloc);
+  unsigned char* last = take(pool, 1);
+  EXPECT_EQ(pool.size(), 0u);
+  EXPECT_THROW(pool.allocateRun(1), std::bad_alloc);
+  EXPECT_THROW(pool.setMaxSize(4), std::invalid_argument);  // five are in use
+  pool.setMaxSize(8);
+  EXPECT_EQ(pool.size(), 3u);
+  // Growing past the slot array needs an empty pool.
+  EXPECT_THROW(pool.setMaxSize(NodePool::kDefaultCapacity * 4), std::invalid_argument);
+  pool.deallocateRun(four, 4);
+  pool.deallocateRun(last, 1);
+  pool.setMaxSize(NodePool::kDefaultCapacity * 4);
+  EXPECT_EQ(pool.size(), NodePool::kDefaultCapacity * 4);
+  EXPECT_EQ(pool.liveBytes(), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <vector>
 
-#include "Node.h"
-#include "NodePool.h"
+#include "GameTree.h"
 #include "UctScore.h"
 
 namespace {
@@ -14,17 +12,12 @@ namespace {
 class NodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = new Node();
-    for (int l = 0; l < 9; ++l) {
-      Node* child = new Node();
-      child->init(4, l, root, false);
-      root->addChild(child);
-    }
+    root = tree.reset();
+    std::array<std::uint8_t, 9> codes;
+    for (int l = 0; l < 9; ++l) codes[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(36 + l);
+    tree.addChildren(root, codes.data(), 9);
   }
-  void TearDown() override {
-    delete root;
-    EXPECT_EQ(NodePool::size(), NodePool::maxSize());
-  }
+  GameTree tree{1000};
   Node* root = nullptr;
 };
 
@@ -34,7 +27,8 @@ TEST_F(NodeTest, UctIsInfiniteUnvisitedAndTheFormulaOnceVisited) {
     root->incrementVisits(parentVisits - root->getNumVisits());
     EXPECT_EQ(uct::nodeScore(*child, uct::Policy()), std::numeric_limits<double>::infinity()) << parentVisits;
   }
-  Node orphan;  // no parent at all: still a score, never NaN
+  GameTree other(10);
+  Node& orphan = *other.reset();  // no parent at all: still a score, never NaN
   EXPECT_EQ(uct::nodeScore(orphan, uct::Policy()), std::numeric_limits<double>::infinity());
   orphan.incrementVisits(3);
   EXPECT_FALSE(std::isnan(uct::nodeScore(orphan, uct::Policy())));
@@ -63,35 +57,17 @@ TEST_F(NodeTest, UctIsInfiniteUnvisitedAndTheFormulaOnceVisited) {
   }
 }
 
-TEST_F(NodeTest, RepeatedInitKeepsCounts) {
-  Node* child = root->getChild(3);
-  child->incrementVisits(1);
-  child->incrementWins(1);
-  child->init();
-  child->init();
-  EXPECT_EQ(child->getNumVisits(), 1);
-  EXPECT_EQ(child->getNumWins(), 1);
+TEST_F(NodeTest, AChildAnswersForItsPosition) {
+  const Node* child = root->getChild(3);
+  EXPECT_EQ(child->getMove(), Move(4, 3));
+  EXPECT_EQ(child->getPlayer(), 1);
   EXPECT_EQ(child->getNextQuadrant(), 3);
-}
-
-// The search sorts the children in place, drops entries from the end and
-// nulls entries it has handed back; the node must follow all of it.
-TEST_F(NodeTest, ChildrenSequenceIsChangedInPlace) {
-  for (int i = 0; i < 9; ++i) root->getChild(i)->incrementVisits(i % 4);
-  Node::Children children = root->getChildren();
-  std::stable_sort(children.begin(), children.end(),
-                   [](Node* a, Node* b) { return a->getNumVisits() > b->getNumVisits(); });
-  const std::vector<int> sorted = {3, 3, 2, 2, 1, 1, 0, 0, 0};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(root->getChild(i)->getNumVisits(), sorted[i]);
-  EXPECT_EQ(root->getChild(0)->getLocal(), 3);
-
-  Node* last = children.back();
-  children.pop_back();
-  NodePool::returnNode(last);
-  EXPECT_EQ(root->getChildren().size(), 8u);
-  NodePool::returnNode(children[2]);
-  children[2] = nullptr;  // the destructor must skip it
-  EXPECT_EQ(NodePool::size(), NodePool::maxSize() - 8);
+  EXPECT_EQ(child->getWinner(), 0);
+  EXPECT_FALSE(child->isLegal(Move(4, 0)));
+  EXPECT_TRUE(child->isLegal(Move(3, 3)));
+  std::array<std::uint8_t, 81> line;
+  ASSERT_EQ(child->line(line), 1u);
+  EXPECT_EQ(line[0], 39);
 }
 
 }  // namespace

@@ -3,29 +3,21 @@
 #include <array>
 #include <random>
 
-#include "Node.h"
-#include "NodePool.h"
+#include "GameTree.h"
 #include "ReferenceRules.h"
 
 namespace {
 
-class RulesReferenceTest : public ::testing::Test {
- protected:
-  void TearDown() override { EXPECT_EQ(NodePool::size(), NodePool::maxSize()); }
-};
-
-// One game played through the tree and through the reference side by side.
+// One game played through a tree and through the reference side by side.
 struct Track {
-  Node* root = new Node();
-  Node* node = root;
+  GameTree tree{200};
+  Node* node = tree.reset();
   reference::Game game;
 };
 
-TEST_F(RulesReferenceTest, RandomGamesThroughSetChildAgreeAfterEveryMove) {
+TEST(RulesReference, RandomGamesThroughPlayAgreeAfterEveryMove) {
   std::mt19937 rng(20240611);
   for (int pair = 0; pair < 1000; ++pair) {
-    // Two games move by move in turn: every query then meets a position cache
-    // that the other game has just overwritten at the same depth.
     std::array<Track, 2> tracks;
     bool going = true;
     while (going) {
@@ -36,35 +28,35 @@ TEST_F(RulesReferenceTest, RandomGamesThroughSetChildAgreeAfterEveryMove) {
         going = true;
         const auto [g, l] = reference::randomMove(t.game, rng);
         Node* parent = t.node;
-        parent->setChild(Move(g, l));
-        ASSERT_EQ(parent->getChildren().size(), 1u);
-        t.node = parent->getChildren().back();
+        t.node = t.tree.play(Move(g, l));
+        ASSERT_EQ(parent->getNumChildren(), 1u);
         ASSERT_EQ(t.node->getParent(), parent);
         t.game.play(g, l);
       }
     }
-    for (Track& t : tracks) delete t.root;
+    for (Track& t : tracks) {
+      t.tree.clear();
+      EXPECT_EQ(t.tree.pool().size(), t.tree.pool().maxSize());
+    }
   }
 }
 
-// Expansion the way the search does it: every legal move becomes a pool node
-// made with init(global, local, parent, flag); the siblings of the move played
+// Expansion the way the search does it: every legal move of the position
+// becomes a child, in the reference's order; the siblings of the move played
 // go back to the pool and their memory comes back as other positions.
-TEST_F(RulesReferenceTest, ExpandedChildrenAgreeThroughInitAndReuse) {
+TEST(RulesReference, ExpandedChildrenAgreeWithTheReferencesMoves) {
   std::mt19937 rng(77);
+  GameTree tree(2000);
   for (int n = 0; n < 300; ++n) {
-    Node* root = new Node();
-    Node* node = root;
+    Node* node = tree.reset();
     reference::Game game;
     while (game.winner() == 0) {
       const auto legal = game.legalMoves();
-      node->setNumChildren(static_cast<std::uint32_t>(legal.size()));
-      for (const auto& [g, l] : legal) {
-        Node* child = new Node();
-        child->init(g, l, node, rng() % 2 == 0);
-        node->addChild(child);
-      }
-      ASSERT_EQ(node->getChildren().size(), legal.size());
+      std::array<std::uint8_t, 81> codes;
+      const unsigned k = node->position().legalMoves(codes);
+      ASSERT_EQ(k, legal.size());
+      for (unsigned i = 0; i < k; ++i) ASSERT_EQ(Move::fromCode(codes[i]), Move(legal[i].first, legal[i].second));
+      tree.addChildren(node, codes.data(), k);
       for (int probe = 0; probe < 3; ++probe) {
         const std::size_t i = rng() % legal.size();
         reference::Game after = game;
@@ -74,14 +66,14 @@ TEST_F(RulesReferenceTest, ExpandedChildrenAgreeThroughInitAndReuse) {
       }
       const std::size_t pick = rng() % legal.size();
       Node* kept = node->getChild(pick);
-      node->setChild(Move(legal[pick].first, legal[pick].second));
-      ASSERT_EQ(node->getChildren().size(), 1u);
-      ASSERT_EQ(node->getChildren().back(), kept);
+      ASSERT_EQ(tree.setChild(node, Move(legal[pick].first, legal[pick].second)), kept);
+      ASSERT_EQ(node->getNumChildren(), 1u);
       node = kept;
       game.play(legal[pick].first, legal[pick].second);
       ASSERT_TRUE(reference::matchesReference(*node, game));
     }
-    delete root;
+    std::array<std::uint8_t, 81> none;
+    EXPECT_EQ(node->position().legalMoves(none), 0u);
   }
 }
 

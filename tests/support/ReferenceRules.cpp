@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Node.h"
+#include "GameTree.h"
 
 namespace reference {
 
@@ -157,12 +157,9 @@ std::optional<Game> findGame(std::uint32_t seed, int maxGames,
                                        << diff.str();
 }
 
-Node* replay(Node* root, const Game& game) {
-  Node* node = root;
-  for (const auto& [g, l] : game.moves) {
-    node->setChild(Move(g, l));
-    node = node->getChildren().back();
-  }
+Node* replay(GameTree& tree, const Game& game) {
+  Node* node = tree.reset();
+  for (const auto& [g, l] : game.moves) node = tree.play(Move(g, l));
   return node;
 }
 

@@ -13,6 +13,7 @@
 // A deliberately plain model of the rules for checking the game-state library:
 // 81 cells in one array, every answer worked out from scratch by brute force.
 // Slow, and meant to be obviously right rather than fast.
+class GameTree;
 class Node;
 
 namespace reference {
@@ -69,7 +70,7 @@ std::optional<Game> findGame(std::uint32_t seed, int maxGames,
 // legality of all 81 moves, quadrant states, marks, move) compared with game.
 ::testing::AssertionResult matchesReference(const Node& node, const Game& game);
 
-// Plays game's moves from root with Node::setChild; returns the last node.
-Node* replay(Node* root, const Game& game);
+// Starts a new game on tree and plays game's moves; returns the last node.
+Node* replay(GameTree& tree, const Game& game);
 
 }  // namespace reference

@@ -15,11 +15,9 @@
 
 namespace {
 
-// Games first, first + step, ... below end from seed on a small pool; the
-// pool gets its capacity back afterwards, and the engine its playouts.
+// Games first, first + step, ... below end from seed on a small pool.
 std::vector<Sample> generate(std::uint64_t seed, std::uint64_t pool, int first, int end, int step,
                              int* games = nullptr, GeneratorOptions generator = {}) {
-  const std::uint64_t capacity = NodePool::maxSize();
   generator.seed = seed;
   generator.poolNodes = pool;
   std::vector<Sample> samples;
@@ -27,7 +25,6 @@ std::vector<Sample> generate(std::uint64_t seed, std::uint64_t pool, int first, 
     if (games != nullptr) ++*games;
     EXPECT_GT(positions, 0);
   });
-  NodePool::current().setCapacity(capacity);
   return samples;
 }
 

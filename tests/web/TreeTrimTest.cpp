@@ -20,7 +20,7 @@
 
 namespace {
 
-std::uint64_t alive() { return NodePool::maxSize() - NodePool::size(); }
+std::uint64_t alive() { return consolePool().maxSize() - consolePool().size(); }
 
 void seed() { consoleSearch().reseed(7); }
 
@@ -39,24 +39,25 @@ void collect(const Node* node, std::map<const Node*, Figures>& out) {
 
 TEST(TreeTrimTest, FreesTheLeastVisitedSubtreesAndKeepsEveryFigureOfWhatStays) {
   seed();
-  NodePool::current().setCapacity(400000);
-  auto top = std::make_unique<Node>();
+  consolePool().setMaxSize(400000);
+  GameTree& tree = consoleSearch().tree();
+  Node* top = tree.reset();
   {
-    const SearchScope scope(consoleSearch(), top.get());
-    for (int i = 0; i < 20000; ++i) select(top.get());
+    const SearchScope scope(consoleSearch(), top);
+    for (int i = 0; i < 20000; ++i) select(top);
   }
   std::map<const Node*, Figures> before;
-  collect(top.get(), before);
+  collect(top, before);
   const std::uint64_t used = alive();
   const std::uint64_t wanted = used / 2;
 
-  const std::uint64_t freed = trimTree(top.get(), wanted);
+  const std::uint64_t freed = trimTree(tree, top, wanted);
   EXPECT_GE(freed, wanted);
   EXPECT_LT(freed, used - top->getNumChildren());
   EXPECT_EQ(alive(), used - freed) << "the count returned is the nodes given back";
 
   std::map<const Node*, Figures> after;
-  collect(top.get(), after);
+  collect(top, after);
   std::int32_t leastKept = INT32_MAX, mostCut = -1;
   for (const auto& [node, f] : after) {
     const Figures& was = before.at(node);  // every node left was there, in its slot
@@ -72,26 +73,28 @@ TEST(TreeTrimTest, FreesTheLeastVisitedSubtreesAndKeepsEveryFigureOfWhatStays) {
 
   // The search goes on in the trimmed tree and expands cut nodes again.
   {
-    const SearchScope scope(consoleSearch(), top.get());
-    for (int i = 0; i < 5000; ++i) select(top.get());
+    const SearchScope scope(consoleSearch(), top);
+    for (int i = 0; i < 5000; ++i) select(top);
   }
   EXPECT_GT(alive(), used - freed);
-  top.reset();
+  tree.clear();
   EXPECT_EQ(alive(), 0u);
 }
 
 TEST(TreeTrimTest, AskingForMoreThanTheTreeHoldsCutsBelowTheRootsChildrenOnly) {
   seed();
-  NodePool::current().setCapacity(400000);
-  auto top = std::make_unique<Node>();
+  consolePool().setMaxSize(400000);
+  GameTree& tree = consoleSearch().tree();
+  Node* top = tree.reset();
   {
-    const SearchScope scope(consoleSearch(), top.get());
-    for (int i = 0; i < 3000; ++i) select(top.get());
+    const SearchScope scope(consoleSearch(), top);
+    for (int i = 0; i < 3000; ++i) select(top);
   }
   const std::uint64_t children = top->getNumChildren();
-  trimTree(top.get(), NodePool::maxSize());
+  trimTree(tree, top, consolePool().maxSize());
   EXPECT_EQ(alive(), 1 + children);
-  EXPECT_EQ(trimTree(top.get(), 10), 0u) << "nothing left to free";
+  EXPECT_EQ(trimTree(tree, top, 10), 0u) << "nothing left to free";
+  tree.clear();
 }
 
 TEST(TreeTrimTest, ASearchInASmallPoolTrimsItsTreeInsteadOfStopping) {

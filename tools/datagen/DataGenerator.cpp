@@ -60,7 +60,7 @@ void takeChildStats(const Node* node, int code, Sample& sample) {
   sample.visits = 1;
   for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
     const Node* child = node->getChild(i);
-    if (child == nullptr || child->getMoveCode() != code || child->getNumVisits() == 0) continue;
+    if (child->getMoveCode() != code || child->getNumVisits() == 0) continue;
     sample.visits = static_cast<std::uint32_t>(child->getNumVisits());
     sample.ties = std::min(sample.visits, static_cast<std::uint32_t>(child->getNumTies()));
     sample.wins = std::min(sample.visits - sample.ties, static_cast<std::uint32_t>(child->getNumWins()));
@@ -76,24 +76,21 @@ void takeChildStats(const Node* node, int code, Sample& sample) {
 // the search turned down, which is what its leaves are made of.
 int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, int childMinVisits,
                std::vector<Sample>* children) {
-  Node* top = new Node();
-  Node* node = top;
-  for (int m : moves) {
-    node->setChild(Move(m / 9, m % 9));
-    node = node->getChildren().back();
-  }
+  GameTree& tree = search.tree();
+  Node* node = tree.reset();
+  for (int m : moves) node = tree.play(Move::fromCode(m));
   int code = 0;
   if (children == nullptr || isWin(node) != nullptr) {
     SearchReport report;
     const Move chosen = getMove(search, node, kThinkingSeconds, Disposal::immediate, report);
-    code = 9 * chosen.global + chosen.local;
+    code = chosen.code();
   } else {
     // One phase on the root as it is, until the pool is full.
     SearchDriver driver(search, node, SearchLimits{kThinkingSeconds, false, Disposal::immediate, {}, {}});
     driver.run();
     double winsSum = 0.0;
     const Move chosen = getChildVisitedMost(search, node, winsSum);
-    code = 9 * chosen.global + chosen.local;
+    code = chosen.code();
     const Position pos = node->position();
     for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
       const Node* child = node->getChild(i);
@@ -110,7 +107,7 @@ int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, in
     }
   }
   takeChildStats(node, code, sample);
-  delete top;
+  tree.clear();
   return code;
 }
 
@@ -122,7 +119,6 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
   SearchSettings settings = options.search;
   settings.threads = 1;
   Search search(settings, options.poolNodes, 0);
-  const NodePool::Use use(search.pool());
   for (int n = first; n < end; n += step) {
     std::mt19937_64 draw(mix(options.seed, static_cast<std::uint64_t>(n)));
     search.tieBreak = static_cast<std::uint32_t>(draw());
@@ -131,7 +127,7 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
 
     std::vector<int> moves = randomOpening(options, draw);
     Position pos;
-    for (int m : moves) pos.play(m / 9, m % 9);
+    for (int m : moves) pos.play(Move::fromCode(m));
     const std::size_t gameStart = out.size();
     while (pos.winner == 0) {
       Sample sample;
@@ -143,7 +139,7 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
       int code = -1;
       if (keep || !random) {
         // The pool is empty between searches, so its capacity may change.
-        search.pool().setCapacity(keep ? options.poolNodes : movePool);
+        search.pool().setMaxSize(keep ? options.poolNodes : movePool);
         std::vector<Sample>* children = keep && options.childMinVisits > 0 ? &out : nullptr;
         code = searchMove(search, moves, sample, options.childMinVisits, children);
         if (keep && options.onKept) options.onKept(moves, code, sample);
@@ -151,7 +147,7 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
       if (keep) out.push_back(sample);
       if (random) code = randomMove(pos, draw);
       moves.push_back(code);
-      pos.play(code / 9, code % 9);
+      pos.play(Move::fromCode(code));
     }
     for (std::size_t i = gameStart; i < out.size(); ++i) {
       const int mover = out[i].position.playerToMove();

@@ -59,26 +59,21 @@ std::string searchConvergence(const ConvergenceOptions& options) {
     for (std::size_t v = 0; v < searches.size(); ++v) {
       Search& search = *searches[v];
       search.reseed(options.seed + static_cast<std::uint32_t>(positions));
-      const NodePool::Use use(search.pool());
-      Node* top = new Node();
-      Node* root = top;
-      for (int m : moves) {
-        root->setChild(Move(m / 9, m % 9));
-        root = root->getChildren().back();
-      }
+      GameTree& tree = search.tree();
+      Node* root = tree.reset();
+      for (int m : moves) root = tree.play(Move::fromCode(m));
       {
+        const Position rootPosition = root->position();
         const SearchScope scope(search, root);
         std::uint64_t done = 0;
         for (std::size_t k = 0; k < counts; ++k) {
-          while (done < options.iterations[k] && search.pool().freeNodes() > kFreeNodeThreshold) {
-            select(search, root);
+          while (done < options.iterations[k] && search.pool().size() > kFreeNodeThreshold) {
+            select(search, root, rootPosition);
             ++done;
           }
           const Node* best = nullptr;
-          for (std::size_t c = 0; c < root->getNumChildren(); ++c) {
-            const Node* child = root->getChild(c);
-            if (child != nullptr && (best == nullptr || child->getNumVisits() > best->getNumVisits())) best = child;
-          }
+          for (const Node& child : root->getChildren())
+            if (best == nullptr || child.getNumVisits() > best->getNumVisits()) best = &child;
           if (best == nullptr || best->getNumVisits() == 0) continue;
           const double value = (best->getNumWins() + 0.5 * best->getNumTies()) /
                                best->getNumVisits();
@@ -88,7 +83,7 @@ std::string searchConvergence(const ConvergenceOptions& options) {
           t.squaredError += (value - label) * (value - label);
         }
       }
-      delete top;
+      tree.clear();
     }
   };
   std::vector<Sample> samples;

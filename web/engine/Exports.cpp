@@ -201,7 +201,8 @@ EMSCRIPTEN_KEEPALIVE void uttt_begin_analysis(int ply, double seconds) {
 // "treeBytes" (the nodes alive now: the search's tree), "winAtOnce"} after one slice.
 EMSCRIPTEN_KEEPALIVE const char* uttt_search_slice(double seconds) {
   const WebSession::Progress p = searched().searchSlice(seconds);
-  const std::uint64_t treeBytes = (NodePool::maxSize() - NodePool::size()) * sizeof(Node);
+  const NodePool& pool = searched().search().pool();
+  const std::uint64_t treeBytes = (pool.maxSize() - pool.size()) * sizeof(Node);
   reply = std::string("{\"done\":") + (p.done ? "true" : "false") +
           ",\"iterations\":" + std::to_string(p.iterations) + ",\"elapsed\":" + number(p.elapsed) +
           ",\"poolFull\":" + (p.poolFull ? "true" : "false") +

@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 
-#include "Node.h"
+#include "GameTree.h"
 
 namespace {
 
@@ -23,53 +23,35 @@ using Histogram = std::array<std::uint64_t, kBuckets + 1>;
 // Counts every node below node's children under the smallest bucket on its
 // path from there: the node is freed by a cut at any bucket above that one.
 void count(const Node* node, int smallest, Histogram& freedBelow) {
-  for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
-    const Node* child = node->getChild(i);
-    if (child == nullptr) continue;
+  for (const Node& child : node->getChildren()) {
     freedBelow[static_cast<std::size_t>(smallest)] += 1;
-    if (!child->hasNoChildren()) {
-      const int b = bucketOf(child->getNumVisits());
-      count(child, b < smallest ? b : smallest, freedBelow);
+    if (!child.hasNoChildren()) {
+      const int b = bucketOf(child.getNumVisits());
+      count(&child, b < smallest ? b : smallest, freedBelow);
     }
   }
 }
 
-// Makes node a leaf in its own slot, with the figures it had.
-void makeLeaf(Node* node) {
-  const std::int32_t visits = node->getNumVisits();
-  const std::int32_t wins = node->getNumWins();
-  const std::int32_t ties = node->getNumTies();
-  const uct::Proof proof = node->getProof();
-  const Move move = node->getMove();
-  node->init(move.global, move.local, node->getParent(), false);  // frees the subtree
-  node->incrementVisits(visits);
-  node->incrementWins(wins);
-  node->incrementTies(ties);
-  node->setProof(proof);
-}
-
-void cut(Node* node, int below) {
-  for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
-    Node* child = node->getChild(i);
-    if (child == nullptr || child->hasNoChildren()) continue;
-    if (bucketOf(child->getNumVisits()) < below) makeLeaf(child);
-    else cut(child, below);
+void cut(GameTree& tree, Node* node, int below) {
+  for (Node& child : node->getChildren()) {
+    if (child.hasNoChildren()) continue;
+    // A cut child stays, a leaf with the figures it had.
+    if (bucketOf(child.getNumVisits()) < below) tree.clearChildren(&child);
+    else cut(tree, &child, below);
   }
 }
 
 }  // namespace
 
-std::uint64_t trimTree(Node* root, std::uint64_t wanted) {
+std::uint64_t trimTree(GameTree& tree, Node* root, std::uint64_t wanted) {
   Histogram freedBelow{};
-  for (std::size_t i = 0; i < root->getNumChildren(); ++i) {
-    const Node* child = root->getChild(i);
-    if (child != nullptr && !child->hasNoChildren()) count(child, bucketOf(child->getNumVisits()), freedBelow);
-  }
+  for (const Node& child : root->getChildren())
+    if (!child.hasNoChildren()) count(&child, bucketOf(child.getNumVisits()), freedBelow);
   // The lowest cut that frees enough: nodes counted under bucket b go at any cut above b.
   std::uint64_t freed = 0;
   int below = 0;
   while (below <= kBuckets && freed < wanted) freed += freedBelow[static_cast<std::size_t>(below++)];
   if (freed == 0) return 0;
-  cut(root, below);
+  cut(tree, root, below);
   return freed;
 }

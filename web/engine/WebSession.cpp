@@ -21,23 +21,15 @@ std::string movePair(std::size_t n, std::string_view pair) {
 
 }  // namespace
 
-WebSession::WebSession(std::uint64_t poolNodes) : search_(SearchSettings(), poolNodes, 0), use_(search_.pool()) {
-  newGame();
-}
+WebSession::WebSession(std::uint64_t poolNodes) : search_(SearchSettings(), poolNodes, 0) { newGame(); }
 
-WebSession::WebSession(WebSession& other)
-    : search_(SearchSettings(), other.search_.pool(), 0), use_(search_.pool()) {
-  newGame();
-}
+WebSession::WebSession(WebSession& other) : search_(SearchSettings(), other.search_.pool(), 0) { newGame(); }
 
-WebSession::~WebSession() { delete top_; }
+WebSession::~WebSession() = default;
 
 void WebSession::newGame() {
   driver_.reset();
-  delete top_;
-  top_ = nullptr;
-  top_ = new Node();
-  node_ = top_;
+  node_ = search_.tree().reset();
   position_ = Position();
   moves_.clear();
   winRates_.clear();
@@ -77,9 +69,8 @@ bool WebSession::play(int move) {
 }
 
 void WebSession::append(int move, double winRate) {
-  node_->setChild(Move(move / 9, move % 9));
-  node_ = node_->getChild(0);  // setChild leaves that child alone
-  position_.play(move / 9, move % 9);
+  node_ = search_.tree().play(Move::fromCode(move));
+  position_.play(Move::fromCode(move));
   moves_.push_back(move);
   winRates_.push_back(winRate);
 }
@@ -134,8 +125,8 @@ void WebSession::beginSearch(double seconds, Purpose purpose) {
   // long search. Only a tree too small to give back an eighth of the pool
   // (another session holds the rest) ends the phase.
   limits.makeRoom = [this] {
-    const std::uint64_t capacity = search_.pool().capacity();
-    return trimTree(node_, capacity / 2) >= capacity / 8;
+    const std::uint64_t capacity = search_.pool().maxSize();
+    return trimTree(search_.tree(), node_, capacity / 2) >= capacity / 8;
   };
   driver_ = std::make_unique<SearchDriver>(search_, node_, std::move(limits));
 }
@@ -162,7 +153,7 @@ WebSession::Progress WebSession::searchSlice(double sliceSeconds) {
   }
   progress.done = !driver_;
   progress.elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-  progress.poolBytes = NodePool::bytesReserved();
+  progress.poolBytes = search_.pool().bytesReserved();
   return progress;
 }
 
@@ -170,7 +161,6 @@ void WebSession::chooseMove() {
   const Node* best = nullptr;
   for (std::size_t i = 0; i < node_->getNumChildren(); ++i) {
     const Node* c = node_->getChild(i);
-    if (c == nullptr) continue;
     if (best == nullptr || c->getNumVisits() > best->getNumVisits() ||
         (c->getNumVisits() == best->getNumVisits() && tieBreakDraw(search_)))
       best = c;

@@ -112,9 +112,7 @@ class WebSession {
   void chooseMove();
   void append(int move, double winRate);
 
-  Search search_;
-  NodePool::Use use_;     // the session's tree lives in its search's pool
-  Node* top_ = nullptr;   // the initial position, which owns the whole tree
+  Search search_;         // its tree holds the game
   Node* node_ = nullptr;  // the current position
   Position position_;
   std::vector<int> moves_;
