@@ -134,7 +134,7 @@ Options parse(int argc, char* argv[]) {
     } else if (flag == "--eval") {
       const std::string name = value;
       if (name != "playout" && name != "network") usage("--eval wants playout or network");
-      o.generator.search.evaluation = name == "network" ? LeafEvaluation::network : LeafEvaluation::playout;
+      o.generator.search.setEvaluation(name == "network" ? LeafEvaluation::network : LeafEvaluation::playout);
     } else if (flag == "--prior") {
       o.generator.search.priorVisits =
           static_cast<std::int32_t>(number(value, 0, 1000000, "--prior wants 0 to 1000000 visits"));
