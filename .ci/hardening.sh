@@ -9,13 +9,12 @@
 #   4. a smoke match of the arena bot (Release build) against the seeded
 #      random mover: ten games at 10 ms a move, at least nine to be won.
 # Self-contained: it configures and builds what it needs (build/fuzz and
-# build/hardening) and installs a missing tool with apt-get. About two
-# minutes on two idle cores, at most about five when they are busy: each
-# fuzz target stops after FUZZ_SECONDS (fuzz_bot after FUZZ_SECONDS_BOT)
-# whatever its run count. Knobs (environment): FUZZ_SECONDS (default 25),
-# FUZZ_SECONDS_BOT (default 20), FUZZ_RUNS_ANALYZE, FUZZ_RUNS_BOT,
-# FUZZ_RUNS_DIALOGUE, FUZZ_RUNS_GAME, FUZZ_RUNS_NETWORK, FUZZ_RUNS_TRAININGDATA,
-# SOAK_GAMES and SOAK_POOL.
+# build/hardening) and installs a missing tool with apt-get. The fuzzing
+# runs a fixed number of inputs from a fixed seed, so its verdict is the same
+# on every machine. Knobs (environment): FUZZ_SEED (default 1),
+# FUZZ_RUNS_ANALYZE, FUZZ_RUNS_BOT, FUZZ_RUNS_DIALOGUE, FUZZ_RUNS_GAME,
+# FUZZ_RUNS_NETWORK, FUZZ_RUNS_SETTINGS, FUZZ_RUNS_TRAININGDATA, SOAK_GAMES
+# and SOAK_POOL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -45,31 +44,52 @@ cmake --build build/hardening --target uttt uttt_soak uttt_bot uttt_match uttt_r
 UTTT=$ROOT/build/hardening/bin/uttt
 
 echo "== hardening: fuzzing =="
-# New inputs go to a scratch corpus; the seeds in fuzz/corpus stay as they are.
-# A crash leaves its input in build/fuzz/artifacts/ for replay and for the corpus.
+# Each target runs a fixed number of inputs from a fixed seed over the seed
+# corpus in fuzz/corpus, so every machine reaches the same verdict. libFuzzer
+# shuffles its seeds by the order it lists them in, and a folder lists its
+# files in an order of the file system's choosing: each seed is therefore put
+# in a folder of its own, named in sorted order, and the folders are given in
+# that order. Addresses must not steer the fuzzer either: address space
+# randomisation is off where setarch can turn it off, libFuzzer takes no
+# dictionary from compared values (which include pointers), and it runs no
+# memory-watching thread (whose allocations move the target's). New inputs
+# go to a scratch corpus; fuzz/corpus stays as it is.
+# A crash leaves its input in build/fuzz/artifacts/ for replay and for the
+# corpus. Longer, random runs: docs/hardening.md.
 mkdir -p build/fuzz/artifacts
+NO_ASLR=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then NO_ASLR=(setarch "$(uname -m)" -R); fi
 fuzz_target() {
-  local name=$1 runs=$2 maxlen=$3 seconds=${4:-${FUZZ_SECONDS:-25}}
+  local name=$1 runs=$2 maxlen=$3 seed=${FUZZ_SEED:-1}
+  local seeds="$WORK/seeds-$name" i=0 f
+  local dirs=()
   mkdir -p "$WORK/corpus-$name"
+  while IFS= read -r f; do
+    i=$((i + 1))
+    mkdir -p "$seeds/$(printf %05d "$i")"
+    cp "fuzz/corpus/$name/$f" "$seeds/$(printf %05d "$i")/"
+    dirs+=("$seeds/$(printf %05d "$i")")
+  done < <(LC_ALL=C ls "fuzz/corpus/$name" | LC_ALL=C sort)
   local log="$WORK/fuzz-$name.log"
-  if ! "build/fuzz/bin/fuzz_$name" -runs="$runs" -max_total_time="$seconds" \
-      -max_len="$maxlen" -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$ROOT/build/fuzz/artifacts/$name-" \
-      "$WORK/corpus-$name" "fuzz/corpus/$name" >"$log" 2>&1; then
+  if ! "${NO_ASLR[@]}" "build/fuzz/bin/fuzz_$name" -seed="$seed" -runs="$runs" -max_len="$maxlen" \
+      -use_cmp=0 -rss_limit_mb=0 -malloc_limit_mb=2048 -timeout=60 \
+      -print_final_stats=1 -artifact_prefix="$ROOT/build/fuzz/artifacts/$name-" \
+      "$WORK/corpus-$name" "${dirs[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
-    echo "hardening: fuzz_$name FAILED (input saved under build/fuzz/artifacts/)"
+    echo "hardening: fuzz_$name FAILED (seed $seed; input saved under build/fuzz/artifacts/)"
     return 1
   fi
-  echo "fuzz_$name: $(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
-       "$(grep -m1 'stat::average_exec_per_sec' "$log" | awk '{print $2}') per second, no finding"
+  echo "fuzz_$name: $(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}') runs from seed $seed," \
+       "$(grep 'cov:' "$log" | tail -n 1 | grep -o 'cov: [0-9]* ft: [0-9]*'), no finding"
 }
-fuzz_target analyze "${FUZZ_RUNS_ANALYZE:-100000}" 4096
-fuzz_target bot "${FUZZ_RUNS_BOT:-3000}" 4096 "${FUZZ_SECONDS_BOT:-20}"
-fuzz_target dialogue "${FUZZ_RUNS_DIALOGUE:-3000}" 1024
-fuzz_target game "${FUZZ_RUNS_GAME:-3000}" 1024
+fuzz_target analyze "${FUZZ_RUNS_ANALYZE:-30000}" 4096
+fuzz_target bot "${FUZZ_RUNS_BOT:-300}" 4096
+fuzz_target dialogue "${FUZZ_RUNS_DIALOGUE:-2000}" 1024
+fuzz_target game "${FUZZ_RUNS_GAME:-2000}" 1024
 # A whole weights file is 58 KB: the length limit must let a valid one through.
-fuzz_target network "${FUZZ_RUNS_NETWORK:-3000}" 65536
+fuzz_target network "${FUZZ_RUNS_NETWORK:-20000}" 65536
 fuzz_target trainingdata "${FUZZ_RUNS_TRAININGDATA:-200000}" 4096
+fuzz_target settings "${FUZZ_RUNS_SETTINGS:-2000}" 512
 
 echo "== hardening: valgrind =="
 VALGRIND=(valgrind --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1)

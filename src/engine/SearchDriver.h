@@ -10,6 +10,7 @@
 #include "Move.h"
 #include "Node.h"
 #include "Search.h"
+#include "StepClock.h"
 
 // Free nodes the pool must keep for a search iteration to run: the largest
 // number of children one expansion can make.
@@ -53,7 +54,11 @@ struct SearchLimits {
 // pool current on the calling thread.
 class SearchDriver {
  public:
+#ifdef UTTT_STEP_CLOCK
+  using Clock = StepClock;  // searches replay exactly (see StepClock.h)
+#else
   using Clock = std::chrono::steady_clock;
+#endif
   enum class Phase { broad, deep, done };
 
   // Begins: for a move search, looks for a move that wins at once (which

@@ -166,12 +166,12 @@ Network FloatNetwork::toNetwork() const {
     for (int i = 0; i < kHidden; ++i)
       net.hiddenWeights[f][i] = quantise<std::int16_t>(w[kHiddenWeights + f * kHidden + i], a, 32767.0f);
   for (int j = 0; j < kLayer2; ++j) {
-    net.layer2Bias[j] = quantise<std::int32_t>(w[kLayer2Bias + j], kOutputScale, 1e9f);
+    net.layer2Bias[j] = quantise<std::int32_t>(w[kLayer2Bias + j], kOutputScale, float{kBiasLimit});
     for (int i = 0; i < kConcat; ++i)
       net.layer2Weights[j][i] = quantise<std::int8_t>(w[kLayer2Weights + j * kConcat + i], kWeightScale, 127.0f);
   }
   for (int k = 0; k < kOutputs; ++k) {
-    net.outputBias[k] = quantise<std::int32_t>(w[kOutputBias + k], kOutputScale, 1e9f);
+    net.outputBias[k] = quantise<std::int32_t>(w[kOutputBias + k], kOutputScale, float{kBiasLimit});
     for (int j = 0; j < kLayer2; ++j)
       net.outputWeights[k][j] = quantise<std::int8_t>(w[kOutputWeights + k * kLayer2 + j], kWeightScale, 127.0f);
   }

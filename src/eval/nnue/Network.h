@@ -31,6 +31,12 @@ inline constexpr int kWeightScale = 64;     // int8 weight per 1.0
 inline constexpr int kOutputScale = kActivationMax * kWeightScale;
 inline constexpr int kWeightShift = 6;      // log2(kWeightScale)
 
+// The int32 biases of the later layers lie in [-kBiasLimit, kBiasLimit]: with
+// the largest weighted sums a layer can add (256 * 127 * 127 and
+// 16 * 127 * 127) every sum, and the difference of any two logits, stays
+// inside int32.
+inline constexpr std::int32_t kBiasLimit = 1'000'000'000;
+
 // Logit order of the output.
 enum Outcome { kWin = 0, kDraw = 1, kLoss = 2 };
 

@@ -64,11 +64,37 @@ void checkDimension(const char* name, std::uint32_t found, int expected) {
                     std::to_string(expected));
 }
 
+// Byte offsets of the payload's fields in the file.
+constexpr std::size_t kHiddenBiasAt = kHeaderBytes;
+constexpr std::size_t kHiddenWeightsAt = kHiddenBiasAt + 2 * kHidden;
+constexpr std::size_t kLayer2BiasAt = kHiddenWeightsAt + 2 * kInputs * kHidden;
+constexpr std::size_t kLayer2WeightsAt = kLayer2BiasAt + 4 * kLayer2;
+constexpr std::size_t kOutputBiasAt = kLayer2WeightsAt + 2 * kHidden * kLayer2;
+constexpr std::size_t kOutputWeightsAt = kOutputBiasAt + 4 * kOutputs;
+static_assert(kOutputWeightsAt + kLayer2 * kOutputs == kHeaderBytes + kPayloadBytes);
+
+// The evaluation is exact for int8 weights in [-127, 127] only (see Network.h).
 template <typename Rows>
-void checkInt8Range(const Rows& rows, const char* layer) {
+void checkWeights(const Rows& rows, const char* field, std::size_t offset) {
   for (const auto& row : rows)
-    for (std::int8_t w : row)
-      if (w == -128) throw LoadError(std::string("weights file has a weight of -128 in the ") + layer);
+    for (std::int8_t w : row) {
+      if (w == -128)
+        throw LoadError(std::string("weights file has a weight of -128 in the ") + field + " at byte " +
+                        std::to_string(offset));
+      ++offset;
+    }
+}
+
+// Larger biases would overflow the int32 sums of the evaluation.
+template <typename Values>
+void checkBiases(const Values& values, const char* field, std::size_t offset) {
+  for (std::int32_t b : values) {
+    if (b < -kBiasLimit || b > kBiasLimit)
+      throw LoadError("weights file has a bias of " + std::to_string(b) + " in the " + field + " at byte " +
+                      std::to_string(offset) + ", outside -" + std::to_string(kBiasLimit) + " to " +
+                      std::to_string(kBiasLimit));
+    offset += 4;
+  }
 }
 
 }  // namespace
@@ -137,8 +163,10 @@ std::unique_ptr<Network> loadNetwork(const std::uint8_t* bytes, std::size_t size
   for (auto& row : net->layer2Weights) r.numbers(row);
   r.numbers(net->outputBias);
   for (auto& row : net->outputWeights) r.numbers(row);
-  checkInt8Range(net->layer2Weights, "second layer");
-  checkInt8Range(net->outputWeights, "output layer");
+  checkBiases(net->layer2Bias, "second layer", kLayer2BiasAt);
+  checkWeights(net->layer2Weights, "second layer", kLayer2WeightsAt);
+  checkBiases(net->outputBias, "output layer", kOutputBiasAt);
+  checkWeights(net->outputWeights, "output layer", kOutputWeightsAt);
   return net;
 }
 

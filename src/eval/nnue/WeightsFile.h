@@ -37,8 +37,9 @@ class LoadError : public std::runtime_error {
 };
 
 // The network in bytes. Throws LoadError when they are not a whole, intact
-// weights file of this format version and these dimensions, or hold int8
-// weights of -128 (outside the range the evaluation is exact for). Never
+// weights file of this format version and these dimensions, or hold values
+// the evaluation cannot take: int8 weights of -128, or int32 biases beyond
+// kBiasLimit (the message names the field and its byte offset). Never
 // returns a partly read network.
 std::unique_ptr<Network> loadNetwork(const std::uint8_t* bytes, std::size_t size);
 // The same from a file; LoadError also when it cannot be read.

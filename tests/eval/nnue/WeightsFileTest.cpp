@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "Evaluate.h"
+
 #include "DefaultNetwork.h"
 #include "NetworkFixtures.h"
 
@@ -67,7 +71,48 @@ TEST_F(WeightsFile, RefusesOtherFilesAndTrailingBytes) {
 TEST_F(WeightsFile, RefusesAnInt8WeightOutsideTheExactRange) {
   net->outputWeights[1][3] = -128;
   bytes = saveNetwork(*net);
-  EXPECT_EQ(refusal(bytes), "weights file has a weight of -128 in the output layer");
+  EXPECT_EQ(refusal(bytes), "weights file has a weight of -128 in the output layer at byte 57983");
+  net->outputWeights[1][3] = 0;
+  net->layer2Weights[0][1] = -128;
+  bytes = saveNetwork(*net);
+  EXPECT_EQ(refusal(bytes), "weights file has a weight of -128 in the second layer at byte 53857");
+}
+
+// A fuzzer found a file whose second-layer bias of -2^31 loaded and then
+// overflowed the evaluation's int32 sum.
+TEST_F(WeightsFile, RefusesBiasesTheEvaluationCannotSum) {
+  net->layer2Bias[2] = std::numeric_limits<std::int32_t>::min();
+  bytes = saveNetwork(*net);
+  EXPECT_EQ(refusal(bytes),
+            "weights file has a bias of -2147483648 in the second layer at byte 53800, outside "
+            "-1000000000 to 1000000000");
+  net->layer2Bias[2] = 0;
+  net->outputBias[2] = kBiasLimit + 1;
+  bytes = saveNetwork(*net);
+  EXPECT_EQ(refusal(bytes),
+            "weights file has a bias of 1000000001 in the output layer at byte 57960, outside "
+            "-1000000000 to 1000000000");
+}
+
+// At the limits every sum stays inside int32 (the sanitizer build checks),
+// and both evaluation paths agree.
+TEST_F(WeightsFile, BiasesAtTheLimitLoadAndEvaluate) {
+  for (int side = 0; side < 2; ++side) {
+    const std::int32_t bias = side == 0 ? kBiasLimit : -kBiasLimit;
+    const std::int8_t weight = side == 0 ? 127 : -127;
+    net->layer2Bias.fill(bias);
+    net->outputBias = {bias, -bias, bias};
+    for (auto& row : net->layer2Weights) row.fill(weight);
+    for (auto& row : net->outputWeights) row.fill(weight);
+    bytes = saveNetwork(*net);
+    const auto loaded = loadNetwork(bytes.data(), bytes.size());
+    Accumulator acc;
+    for (auto& values : acc.values) values.fill(32767);
+    const Evaluation e = evaluatePortable(*loaded, acc, 1);
+    EXPECT_EQ(e.logits, evaluateAvx2(*loaded, acc, 1).logits);
+    const auto p = e.probabilities();
+    EXPECT_NEAR(p[0] + p[1] + p[2], 1.0, 1e-9);
+  }
 }
 
 TEST_F(WeightsFile, MissingFileIsNamed) {
