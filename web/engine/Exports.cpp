@@ -67,6 +67,27 @@ std::string outcome(std::int32_t visits, double wins, double ties) {
 }
 
 
+// Fewer visits than this say too little about a move to show it as the
+// expected play.
+constexpr std::int32_t kLineVisits = 20;
+
+// The most visited path below node, at most length moves long.
+std::vector<int> expectedLine(const Node* node, std::size_t length) {
+  std::vector<int> line;
+  while (node != nullptr && line.size() < length) {
+    const Node* best = nullptr;
+    for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
+      const Node* c = node->getChild(i);
+      if (c != nullptr && c->getNumVisits() >= kLineVisits && (best == nullptr || c->getNumVisits() > best->getNumVisits()))
+        best = c;
+    }
+    if (best == nullptr) break;
+    line.push_back(best->getMoveCode());
+    node = best;
+  }
+  return line;
+}
+
 template <class T, class F>
 std::string array(const std::vector<T>& items, F each) {
   std::string out = "[";
@@ -214,6 +235,10 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_search_slice(double seconds) {
 
 EMSCRIPTEN_KEEPALIVE void uttt_cancel_search() { searched().cancelSearch(); }
 
+// Ends the computer's running move search and plays the move it prefers so
+// far: 1 when a move was played, 0 when no move search was running.
+EMSCRIPTEN_KEEPALIVE int uttt_move_now() { return active == &current() && current().finishNow() ? 1 : 0; }
+
 // After a hint: [[move code, share of visits], ...], most visited first.
 EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
   reply = array(searched().topMoves(static_cast<std::size_t>(count < 0 ? 0 : count)),
@@ -228,7 +253,9 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
 // shares for the player to move), "moves" ([move code, share of visits, win,
 // draw, loss] of the count most visited children, most visited first),
 // "root" ([win, draw, loss] of the root's own visits for the player who made
-// its move: after a move search, the computer's judgement of its move)}.
+// its move: after a move search, the computer's judgement of its move),
+// "line" (the expected play from the root: move codes, each the most visited
+// child of the one before, while it has at least kLineVisits visits)}.
 EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
   WebSession& s = searched();
   const Node* root = s.root();
@@ -253,7 +280,8 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
             return "[" + std::to_string(c->getMoveCode()) + "," + number(c->getNumVisits() / static_cast<double>(visits)) +
                    "," + outcome(c->getNumVisits(), c->getNumWins() * per, c->getNumTies() * per) + "]";
           }) +
-          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins() * per, root->getNumTies() * per) + "]}";
+          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins() * per, root->getNumTies() * per) + "]" +
+          ",\"line\":" + integers(expectedLine(root, 8)) + "}";
   return reply.c_str();
 }
 

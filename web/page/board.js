@@ -41,10 +41,19 @@ export class Board {
         const cell = document.createElement('button');
         cell.type = 'button';
         cell.className = 'cell';
+        cell.id = `cell-${move}`;
         cell.dataset.move = String(move);
         cell.setAttribute('role', 'gridcell');
+        cell.setAttribute('aria-rowindex', String(rowOf(move) + 1));
+        cell.setAttribute('aria-colindex', String(colOf(move) + 1));
         cell.tabIndex = move === this.focusMove ? 0 : -1;
-        cell.addEventListener('click', () => { this.setFocus(move, false); onPlay(move); });
+        cell.addEventListener('click', (e) => {
+          this.setFocus(move, false);
+          // A pointer leaves the focus off the board, so that the page's
+          // keys (arrows step through the game) work after a click.
+          if (e.detail > 0) cell.blur();
+          onPlay(move);
+        });
         quad.append(cell);
         this.cells.push(cell);
       }
@@ -54,10 +63,21 @@ export class Board {
       element.append(quad);
       this.quadrants.push(quad);
     }
+    // Screen readers read the board by its nine rows, which cross the
+    // quadrants: each row owns its cells, wherever they sit in the markup.
+    for (let row = 0; row < 9; row++) {
+      const r = document.createElement('div');
+      r.className = 'board-row';
+      r.setAttribute('role', 'row');
+      r.setAttribute('aria-rowindex', String(row + 1));
+      r.setAttribute('aria-owns', Array.from({ length: 9 }, (_, col) => `cell-${moveAt(row, col)}`).join(' '));
+      element.append(r);
+    }
     element.addEventListener('keydown', (e) => this.onKey(e, onPlay));
     element.addEventListener('focusin', (e) => {
       if (e.target.dataset.move) this.setFocus(Number(e.target.dataset.move), false);
     });
+    this.lastArrived = -1;
   }
 
   setFocus(move, focus = true) {
@@ -81,25 +101,30 @@ export class Board {
     }
   }
 
-  // Marks a cell that refused a click or key for a moment.
+  // Marks a cell that refused a click or key until the next drawing of the
+  // board (a move, a step, a new game) or the next refusal.
   flash(move) {
+    this.clearRefused();
     const cell = this.cells[move];
-    cell.classList.remove('refused');
     void cell.offsetWidth;  // restarts the animation
     cell.classList.add('refused');
   }
 
+  clearRefused() {
+    for (const c of this.element.querySelectorAll('.cell.refused')) c.classList.remove('refused');
+  }
+
   // Draws the engine's state. legal: whether the player may click now (the
-  // legal cells are highlighted then); hint: [[move, share], ...] or null;
-  // analysis: the engine's analysis of this position (uttt_analysis) or null,
-  // whose moves are marked with their share and the score of the player to
-  // move after them.
-  render(state, { legal, hint, analysis }) {
+  // legal cells are tinted then, and show the mark of ghost, the player to
+  // move, under a pointer); marks: the engine's analysis of this position
+  // (uttt_analysis, or a hint's) or null: its moves are marked with the
+  // score of the player to move after them and their rank; arrive: the
+  // move whose mark draws itself in (the computer's), or -1.
+  render(state, { legal, marks, arrive = -1 }) {
+    this.clearRefused();
     const legalSet = new Set(legal ? state.legal : []);
-    const marks = new Map((hint || []).map(([m, share]) => [m, { share }]));
-    if (analysis) {
-      for (const [m, share, win, draw] of analysis.moves) marks.set(m, { share, score: win + draw / 2 });
-    }
+    const marked = new Map((marks ? marks.moves : []).map(([m, share, win, draw], i) =>
+      [m, { share, score: win + draw / 2, rank: i + 1 }]));
     const line = new Set(state.line || []);
     this.element.classList.toggle('over', state.winner !== 0);
     for (let q = 0; q < 9; q++) {
@@ -114,6 +139,7 @@ export class Board {
       big.replaceChildren(...(owner > 0 ? [markSvg(owner)] : []));
     }
     const pct = (x) => `${Math.round(x * 100)}%`;
+    const mover = playerName(state.toMove);
     for (let m = 0; m < 81; m++) {
       const cell = this.cells[m];
       const mark = Number(state.cells[m]);
@@ -122,23 +148,32 @@ export class Board {
       cell.classList.toggle('last', state.last === m);
       cell.setAttribute('aria-disabled', isLegal ? 'false' : 'true');
       const content = [];
-      if (mark) content.push(markSvg(mark));
-      const found = marks.get(m);
+      if (mark) {
+        const svg = markSvg(mark);
+        // Drawn in once: a later drawing of the same position shows it still.
+        if (m === arrive && this.lastArrived !== m) svg.classList.add('arrive');
+        content.push(svg);
+      } else if (isLegal) {
+        const ghost = markSvg(state.toMove);
+        ghost.classList.add('ghost');
+        content.push(ghost);
+      }
+      const found = marked.get(m);
       let extra = '';
       if (found) {
         const badge = document.createElement('span');
         badge.className = 'hint';
-        badge.textContent = pct(found.share);
-        content.push(badge);
-        extra = `, ${analysis ? 'analysis' : 'hint'} ${pct(found.share)} of the search`;
-        if (found.score !== undefined) {
-          const value = document.createElement('span');
-          value.className = 'value';
-          value.textContent = Math.round(found.score * 100);
-          value.title = `${playerName(state.toMove)} scores ${pct(found.score)} after this move`;
-          content.push(value);
-          extra += `, ${playerName(state.toMove)} scores ${pct(found.score)}`;
-        }
+        badge.textContent = pct(found.score);
+        const rank = document.createElement('span');
+        rank.className = 'rank';
+        rank.textContent = String(found.rank);
+        content.push(badge, rank);
+        cell.dataset.share = String(found.share);
+        cell.dataset.score = String(found.score);
+        extra = `, choice ${found.rank} of the engine, ${pct(found.share)} of the search, ${mover} scores ${pct(found.score)}`;
+      } else {
+        delete cell.dataset.share;
+        delete cell.dataset.score;
       }
       cell.replaceChildren(...content);
       const q = Math.floor(m / 9);
@@ -146,5 +181,6 @@ export class Board {
       const last = state.last === m ? ', last move' : '';
       cell.setAttribute('aria-label', `quadrant ${q} cell ${m % 9}: ${what}${last}${extra}`);
     }
+    this.lastArrived = arrive;
   }
 }

@@ -23,7 +23,8 @@ const pending = [];
 channel.port1.onmessage = () => pending.shift()();
 const yieldThen = (fn) => { pending.push(fn); channel.port2.postMessage(0); };
 
-// The running search: its request and how it reports when done.
+// The running search: its request, how it reports when done, and its last
+// progress.
 let search = null;
 
 function cancelSearch() {
@@ -35,16 +36,18 @@ function cancelSearch() {
 }
 
 // Runs slices of the search begun by begin() for request id until it is
-// done, then calls finish with the last progress. Progress messages carry
-// the search's findings so far unless quiet (the speed bench).
+// done, then calls finish with the last progress. Progress messages name
+// their search (so that the page can tell a late one of a search it has
+// left) and carry its findings so far unless quiet (the speed bench).
 function runSearch(id, seconds, begin, finish, quiet = false) {
   begin();
-  search = { id };
+  search = { id, finish, progress: null };
   const step = () => {
     if (!search || search.id !== id) return;  // cancelled meanwhile
     const progress = JSON.parse(call('uttt_search_slice', 'string', ['number'], [SLICE_SECONDS]));
     if (!progress.done) {
-      postMessage({ progress: { ...progress, seconds, analysis: quiet ? null : analysis() } });
+      search.progress = progress;
+      postMessage({ progress: { ...progress, seconds, searchId: id, analysis: quiet ? null : analysis() } });
       yieldThen(step);
       return;
     }
@@ -92,6 +95,15 @@ const handlers = {
     return undefined;
   },
   cancel() { cancelSearch(); return {}; },
+  // Ends the computer's think at once: it plays its best move so far and the
+  // think's request is answered as if its time had run out.
+  moveNow() {
+    if (!search || call('uttt_move_now', 'number') !== 1) return { ok: false };
+    const { finish, progress } = search;
+    search = null;
+    finish({ ...(progress || { iterations: 0, poolFull: false, poolBytes: 0, treeBytes: 0 }), done: true, winAtOnce: false });
+    return { ok: true };
+  },
   // Iterations of a search of each position (record lines), run as a hint is.
   bench(msg) {
     const results = [];
@@ -114,7 +126,7 @@ const handlers = {
 onmessage = async (event) => {
   await ready;
   const msg = event.data;
-  if (msg.type !== 'cancel' && msg.type !== 'state') cancelSearch();
+  if (!['cancel', 'state', 'moveNow'].includes(msg.type)) cancelSearch();
   const reply = handlers[msg.type](msg);
   if (reply !== undefined) postMessage({ id: msg.id, ...reply });
 };

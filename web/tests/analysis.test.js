@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serve, launch, openPage, record, outputDir } = require('./support');
+const { serve, launch, openPage, record, outputDir, loadRecord } = require('./support');
 
 let server;
 let browser;
@@ -16,9 +16,7 @@ after(async () => { await browser.close(); await server.close(); });
 const FINISHED = '31 13 30 07 73 32 27 75 50 04 47 72 20 01 10 46 60 42 28 86 61 17 77 78 80 44 11 16 67 18';
 
 async function loadLine(page, line) {
-  await page.fill('#load-line', line);
-  await page.click('#load');
-  await page.waitForFunction(() => document.body.dataset.busy === 'false' && /^Loaded/.test(document.querySelector('#load-message').textContent));
+  assert.match(await loadRecord(page, line), /^Loaded/);
 }
 
 test('analysis of a reviewed position: top moves with shares and values, a live evaluation bar, the game kept', async () => {
@@ -29,27 +27,36 @@ test('analysis of a reviewed position: top moves with shares and values, a live 
   const legal = [0];  // after 31 13 30, O must play in quadrant 0
   await page.keyboard.press('a');
   await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Stop');
-  // The bar follows the search: its figures change while it runs.
+  // The bar follows the search: its figures change while it runs, which is
+  // until it is stopped.
   const seen = new Set();
-  while (await page.textContent('#analyse') === 'Stop') {
+  while (seen.size < 3) {
     seen.add(await page.textContent('#eval-text'));
     await page.waitForTimeout(100);
   }
-  await page.waitForFunction(() => document.body.dataset.busy === 'false');
+  assert.equal(await page.textContent('#analyse'), 'Stop');
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.body.dataset.busy === 'false');
   const live = [...seen].filter((t) => /^O to move \(move 3\): win \d+%, draw \d+%, loss \d+%$/.test(t));
   assert.ok(live.length >= 2, `figures during the search: ${[...seen].join(' | ')}`);
   const final = (await page.textContent('#eval-text')).match(/win (\d+)%, draw (\d+)%, loss (\d+)%/).slice(1).map(Number);
   assert.ok(Math.abs(final.reduce((a, b) => a + b) - 100) <= 2, String(final));
   const marked = await page.$$eval('#board .cell', (cells) => cells.filter((c) => c.querySelector('.hint')).map((c) => ({
-    move: Number(c.dataset.move), share: parseInt(c.querySelector('.hint').textContent, 10),
-    value: Number(c.querySelector('.value').textContent), label: c.getAttribute('aria-label') })));
+    move: Number(c.dataset.move), share: Number(c.dataset.share), score: Number(c.dataset.score),
+    shown: c.querySelector('.hint').textContent, rank: c.querySelector('.rank').textContent, label: c.getAttribute('aria-label') })));
   assert.equal(marked.length, 3);
   for (const m of marked) {
     assert.equal(Math.floor(m.move / 9), legal[0], 'a move O may play');
-    assert.ok(m.share > 0 && m.share <= 100 && m.value >= 0 && m.value <= 100);
-    assert.match(m.label, /analysis \d+% of the search, O scores \d+%/);
+    assert.ok(m.share > 0 && m.share <= 1 && m.score >= 0 && m.score <= 1);
+    assert.equal(m.shown, `${Math.round(m.score * 100)}%`, 'the score is written on the cell');
+    assert.match(m.label, new RegExp(`choice ${m.rank} of the engine, \\d+% of the search, O scores ${m.shown}`));
   }
-  assert.match(await page.textContent('#analysis-moves'), /^Best: \d\d \(\d+% of the search, O scores \d+%\)/);
+  assert.deepEqual(marked.map((m) => m.rank).sort(), ['1', '2', '3']);
+  // The best line starts with the most searched move, and the board's
+  // figures are explained beside it.
+  const best = marked.find((m) => m.rank === '1');
+  const text = await page.textContent('#analysis-moves');
+  assert.match(text, new RegExp(`^Best line ${Math.floor(best.move / 9)}${best.move % 9}( \\d\\d)*\\. On the board: O's expected score after each marked move`));
   assert.equal(await record(page), FINISHED, 'the game is unchanged');
   assert.equal(await page.textContent('#ply'), '3 / 30');
   assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 1);
@@ -84,7 +91,9 @@ test('in the dark scheme: a finished game with its banner and an analysis, as a 
   await page.click('#moves button[data-ply="26"]');
   await page.waitForFunction(() => document.querySelector('#ply').textContent === '26 / 30');
   await page.click('#analyse');
-  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.querySelectorAll('#board .cell .value').length > 0);
+  await page.waitForFunction(() => document.querySelectorAll('#board .cell .hint').length > 0);
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.body.dataset.busy === 'false');
   fs.mkdirSync(outputDir, { recursive: true });
   await page.screenshot({ path: path.join(outputDir, 'dark-analysis.png'), fullPage: true });
   await page.keyboard.press('End');

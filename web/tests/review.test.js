@@ -3,7 +3,7 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { serve, launch, openPage, record, status, waitForPlayer, legalCells } = require('./support');
+const { serve, launch, openPage, record, status, waitForPlayer, legalCells, loadRecord } = require('./support');
 
 let server;
 let browser;
@@ -18,12 +18,7 @@ after(async () => { await browser.close(); await server.close(); });
 const FINISHED = '31 13 30 07 73 32 27 75 50 04 47 72 20 01 10 46 60 42 28 86 61 17 77 78 80 44 11 16 67 18';
 const WON_BY_X = '03 37 73 33 32 26 65 50 06 60 00 36 64 43 31 15 54 40 30 57 75 56 63';
 
-async function load(page, line) {
-  await page.fill('#load-line', line);
-  await page.click('#load');
-  await page.waitForFunction(() => document.body.dataset.busy === 'false' && document.querySelector('#load-message').textContent);
-  return page.textContent('#load-message');
-}
+const load = loadRecord;
 
 test('the moves are copied as a record line that loads the same game', async () => {
   const page = await openPage(browser.context, server, '?seed=8&seconds=0.05');
@@ -120,6 +115,7 @@ test('an empty line is refused and the game stays; the move list and the keys st
   await load(page, FINISHED);
   assert.match(await load(page, '   '), /^Not loaded: the line has no moves/);
   assert.equal(await record(page), FINISHED);
+  await page.click('#setup-cancel');
   const ply = () => page.textContent('#ply');
   await page.click('#moves button[data-ply="3"]');
   await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 30');
