@@ -186,9 +186,12 @@ function renderMoves() {
       b.type = 'button';
       b.dataset.ply = String(i);
       if (i > 0) b.classList.add(playerOfPly(i - 1) === 1 ? 'by-x' : 'by-o');
+      // The visible words begin the name read out ("1. 40, X in quadrant 4 cell 0").
       b.textContent = i === 0 ? 'start' : `${i}. ${p}`;
-      b.setAttribute('aria-label', i === 0 ? 'start of the game'
-        : `move ${i}, ${playerName(playerOfPly(i - 1))} in quadrant ${p[0]} cell ${p[1]}`);
+      const more = document.createElement('span');
+      more.className = 'sr';
+      more.textContent = i === 0 ? ' of the game' : `, ${playerName(playerOfPly(i - 1))} in quadrant ${p[0]} cell ${p[1]}`;
+      b.append(more);
       b.addEventListener('click', () => viewPly(i));
       li.append(b);
       return li;
@@ -271,6 +274,7 @@ function showProgress(p) {
   if (search.kind === 'analysis' && p.seconds >= ANALYSIS_SECONDS) prog.removeAttribute('value');
   else prog.value = p.seconds > 0 ? Math.min(1, p.elapsed / p.seconds) : 1;
   $('iterations').textContent = `${p.iterations.toLocaleString('en')} iterations, tree ${megabytes(p.treeBytes)} MB`;
+  $('iterations').dataset.elapsed = String(p.elapsed);
   if (!p.analysis) return;
   if (search.kind === 'move') { game.live = p.analysis; renderEval(); return; }
   game.analyses.set(search.ply, p.analysis);
@@ -322,16 +326,15 @@ async function computerMove() {
 }
 
 // Analyses the position after ply moves for seconds; resolves to the
-// analysis, or null when stopped or superseded. Whatever it found is kept
-// for that position.
+// analysis, or null when stopped or superseded. Whatever it found, finished
+// or not, is kept for that position and put on the chart.
 async function analyseAt(ply, seconds) {
   const reply = await searchFor('analysis', ply, 'analyse', { ply, seconds });
-  if (!reply) { render(); return null; }
-  const a = reply.analysis;
-  game.analyses.set(ply, a);
-  if (a.visits > 0) game.evals[ply] = { score: scoreForX(a.toMove, a.outcome), source: 'analysis' };
+  if (reply) game.analyses.set(ply, reply.analysis);
+  const a = game.analyses.get(ply);
+  if (a && a.visits > 0) game.evals[ply] = { score: scoreForX(a.toMove, a.outcome), source: 'analysis' };
   render();
-  return a;
+  return reply ? a : null;
 }
 
 // While analysis is on, the position on show is analysed until stopped or
@@ -354,9 +357,6 @@ async function analyse() {
     const search = game.search;
     game.search = null;
     if (search) await ask('cancel');
-    // Keep the figures reached when stopped on the chart too.
-    const a = search && game.analyses.get(search.ply);
-    if (a && a.visits > 0) game.evals[search.ply] = { score: scoreForX(a.toMove, a.outcome), source: 'analysis' };
     render();
     return;
   }

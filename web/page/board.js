@@ -1,5 +1,6 @@
-// The 9x9 board: nine quadrants of nine cell buttons. Moves are coded
-// 9 * quadrant + cell. Arrow keys move the focus over the whole grid, Enter
+// The 9x9 board: nine rows of nine cell buttons (as screen readers read
+// it), placed over nine quadrant boxes that draw the quadrants. Moves are
+// coded 9 * quadrant + cell. Arrow keys move the focus over the whole grid, Enter
 // or Space plays the focused cell; whether a move is legal is only ever read
 // from the engine's state.
 
@@ -31,21 +32,37 @@ export class Board {
     this.element = element;
     this.cells = [];
     this.quadrants = [];
+    this.bigs = [];
     this.focusMove = 40;
+    // Board tracks: three cells, a gutter, three cells, a gutter, three cells.
+    const track = (i) => i + Math.floor(i / 3) + 1;
     for (let q = 0; q < 9; q++) {
-      const quad = document.createElement('div');
-      quad.className = 'quadrant';
-      quad.setAttribute('role', 'presentation');
-      for (let c = 0; c < 9; c++) {
-        const move = 9 * q + c;
+      const box = document.createElement('div');
+      box.className = 'quadrant';
+      box.dataset.q = String(q);
+      const area = `${track(3 * Math.floor(q / 3))} / ${track(3 * (q % 3))} / span 3 / span 3`;
+      box.style.gridArea = area;
+      const big = document.createElement('div');
+      big.className = 'big';
+      big.style.gridArea = area;
+      element.append(box, big);
+      this.quadrants.push(box);
+      this.bigs.push(big);
+    }
+    for (let m = 0; m < 81; m++) this.cells.push(null);
+    for (let row = 0; row < 9; row++) {
+      const r = document.createElement('div');
+      r.className = 'board-row';
+      r.setAttribute('role', 'row');
+      for (let col = 0; col < 9; col++) {
+        const move = moveAt(row, col);
         const cell = document.createElement('button');
         cell.type = 'button';
         cell.className = 'cell';
         cell.id = `cell-${move}`;
         cell.dataset.move = String(move);
+        cell.style.gridArea = `${track(row)} / ${track(col)}`;
         cell.setAttribute('role', 'gridcell');
-        cell.setAttribute('aria-rowindex', String(rowOf(move) + 1));
-        cell.setAttribute('aria-colindex', String(colOf(move) + 1));
         cell.tabIndex = move === this.focusMove ? 0 : -1;
         cell.addEventListener('click', (e) => {
           this.setFocus(move, false);
@@ -54,23 +71,9 @@ export class Board {
           if (e.detail > 0) cell.blur();
           onPlay(move);
         });
-        quad.append(cell);
-        this.cells.push(cell);
+        r.append(cell);
+        this.cells[move] = cell;
       }
-      const big = document.createElement('div');
-      big.className = 'big';
-      quad.append(big);
-      element.append(quad);
-      this.quadrants.push(quad);
-    }
-    // Screen readers read the board by its nine rows, which cross the
-    // quadrants: each row owns its cells, wherever they sit in the markup.
-    for (let row = 0; row < 9; row++) {
-      const r = document.createElement('div');
-      r.className = 'board-row';
-      r.setAttribute('role', 'row');
-      r.setAttribute('aria-rowindex', String(row + 1));
-      r.setAttribute('aria-owns', Array.from({ length: 9 }, (_, col) => `cell-${moveAt(row, col)}`).join(' '));
       element.append(r);
     }
     element.addEventListener('keydown', (e) => this.onKey(e, onPlay));
@@ -135,19 +138,32 @@ export class Board {
       quad.classList.toggle('won-o', owner === 2);
       quad.classList.toggle('full', owner === -1);
       quad.classList.toggle('line', line.has(q));
-      const big = quad.querySelector('.big');
-      big.replaceChildren(...(owner > 0 ? [markSvg(owner)] : []));
+      this.bigs[q].replaceChildren(...(owner > 0 ? [markSvg(owner)] : []));
     }
     const pct = (x) => `${Math.round(x * 100)}%`;
     const mover = playerName(state.toMove);
+    // The cell's name is its text: hidden words around the visible figures,
+    // so that what is read includes what is seen.
+    const words = (text) => {
+      const span = document.createElement('span');
+      span.className = 'sr';
+      span.textContent = text;
+      return span;
+    };
     for (let m = 0; m < 81; m++) {
       const cell = this.cells[m];
       const mark = Number(state.cells[m]);
       const isLegal = legalSet.has(m);
+      const owner = state.quadrants[Math.floor(m / 9)];
       cell.classList.toggle('legal', isLegal);
       cell.classList.toggle('last', state.last === m);
+      cell.classList.toggle('decided', owner > 0);
+      cell.classList.toggle('filled', owner === -1);
       cell.setAttribute('aria-disabled', isLegal ? 'false' : 'true');
-      const content = [];
+      const q = Math.floor(m / 9);
+      const what = mark ? playerName(mark) : isLegal ? 'empty, playable' : 'empty';
+      const last = state.last === m ? ', last move' : '';
+      const content = [words(`quadrant ${q} cell ${m % 9}: ${what}${last}`)];
       if (mark) {
         const svg = markSvg(mark);
         // Drawn in once: a later drawing of the same position shows it still.
@@ -159,27 +175,21 @@ export class Board {
         content.push(ghost);
       }
       const found = marked.get(m);
-      let extra = '';
       if (found) {
-        const badge = document.createElement('span');
-        badge.className = 'hint';
-        badge.textContent = pct(found.score);
         const rank = document.createElement('span');
         rank.className = 'rank';
         rank.textContent = String(found.rank);
-        content.push(badge, rank);
+        const badge = document.createElement('span');
+        badge.className = 'hint';
+        badge.textContent = pct(found.score);
+        content.push(words(', choice '), rank, words(` of the engine, ${pct(found.share)} of the search, ${mover} scores `), badge);
         cell.dataset.share = String(found.share);
         cell.dataset.score = String(found.score);
-        extra = `, choice ${found.rank} of the engine, ${pct(found.share)} of the search, ${mover} scores ${pct(found.score)}`;
       } else {
         delete cell.dataset.share;
         delete cell.dataset.score;
       }
       cell.replaceChildren(...content);
-      const q = Math.floor(m / 9);
-      const what = mark ? playerName(mark) : isLegal ? 'empty, playable' : 'empty';
-      const last = state.last === m ? ', last move' : '';
-      cell.setAttribute('aria-label', `quadrant ${q} cell ${m % 9}: ${what}${last}${extra}`);
     }
     this.lastArrived = arrive;
   }

@@ -43,7 +43,7 @@ test('analysis of a reviewed position: top moves with shares and values, a live 
   assert.ok(Math.abs(final.reduce((a, b) => a + b) - 100) <= 2, String(final));
   const marked = await page.$$eval('#board .cell', (cells) => cells.filter((c) => c.querySelector('.hint')).map((c) => ({
     move: Number(c.dataset.move), share: Number(c.dataset.share), score: Number(c.dataset.score),
-    shown: c.querySelector('.hint').textContent, rank: c.querySelector('.rank').textContent, label: c.getAttribute('aria-label') })));
+    shown: c.querySelector('.hint').textContent, rank: c.querySelector('.rank').textContent, label: c.textContent })));
   assert.equal(marked.length, 3);
   for (const m of marked) {
     assert.equal(Math.floor(m.move / 9), legal[0], 'a move O may play');
@@ -100,4 +100,32 @@ test('in the dark scheme: a finished game with its banner and an analysis, as a 
   await page.waitForFunction(() => !document.querySelector('#banner').hidden);
   await page.screenshot({ path: path.join(outputDir, 'dark-finished.png'), fullPage: true });
   assert.deepEqual(page.problems, []);
+});
+
+test('analysis runs until stopped, follows the position on show, and its best line is a legal continuation', async () => {
+  const page = await openPage(browser.context, server, '?seed=24&seconds=0.05');
+  await loadLine(page, FINISHED.slice(0, 17));  // 6 moves
+  await page.click('#moves button[data-ply="3"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 6');
+  await page.click('#analyse');
+  // Far past the level's 0.05 s, and still going.
+  await page.waitForFunction(() => Number(document.querySelector('#iterations').dataset.elapsed) >= 1);
+  assert.equal(await page.textContent('#analyse'), 'Stop');
+  assert.equal(await page.getAttribute('#analyse', 'aria-pressed'), 'true');
+  const line = /^Best line ((?:\d\d ?)+)\./.exec(await page.textContent('#analysis-moves'))[1].trim();
+  assert.ok(line.split(' ').length >= 2, `a line of play, not one move: ${line}`);
+  const prefix = FINISHED.slice(0, 8);
+  const other = await openPage(browser.context, server, '?seconds=0.05');
+  assert.equal(await loadRecord(other, `${prefix} ${line}`), `Loaded ${3 + line.split(' ').length} moves.`);
+  // Stepping moves the analysis to the position on show; the one left is kept.
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => /^X to move \(move 4\): win/.test(document.querySelector('#eval-text').textContent));
+  assert.equal(await page.textContent('#analyse'), 'Stop');
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 6');
+  assert.match(await page.textContent('#eval-text'), /^O to move \(move 3\): win/);
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.body.dataset.busy === 'false');
+  assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 2, 'moves 3 and 4 on the chart');
+  assert.deepEqual([...page.problems, ...other.problems], []);
 });

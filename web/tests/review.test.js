@@ -104,7 +104,7 @@ test('a loaded finished game names its winner by mark, shows a banner and the wi
     for (const q of line) assert.match(q, new RegExp(winner));
     // The last move won its quadrant; it keeps its outline at full strength.
     const last = await page.$eval('#board .cell.last', (c) => ({
-      opacity: getComputedStyle(c).opacity, shadow: getComputedStyle(c).boxShadow, won: /won/.test(c.parentElement.className) }));
+      opacity: getComputedStyle(c).opacity, shadow: getComputedStyle(c).boxShadow, won: /won/.test(document.querySelector(`#board .quadrant[data-q="${Math.floor(c.dataset.move / 9)}"]`).className) }));
     assert.ok(last.won && last.opacity === '1' && last.shadow !== 'none', JSON.stringify(last));
   }
   assert.deepEqual([...fresh.problems, ...asO.problems], []);
