@@ -2,6 +2,7 @@
 // which runs in a worker (worker.js) and alone knows the rules.
 import { Board, playerName } from './board.js';
 import { drawChart } from './chart.js';
+import { GRADES, gradeMoves, countGrades, nextMistake } from './review.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -170,6 +171,7 @@ function render() {
   if (!searching) $('progress').value = 0;
   drawChart($('chart'), game.evals, s.length, game.viewPly, (ply) => viewPly(ply));
   renderEval();
+  renderReview();
   updateLink();
 }
 
@@ -199,8 +201,30 @@ function renderMoves() {
     list.replaceChildren(...items);
     list.dataset.shown = s.record;
   }
+  const grades = gameGrades();
   for (const b of list.querySelectorAll('button')) {
-    const current = Number(b.dataset.ply) === game.viewPly;
+    const ply = Number(b.dataset.ply);
+    const g = grades[ply];
+    if (ply > 0 && (b.dataset.grade || '') !== (g ? g.grade : '')) {
+      const old = b.querySelector('.grade');
+      if (old) old.remove();
+      if (g) {
+        b.dataset.grade = g.grade;
+        b.dataset.loss = String(g.loss);
+        const mark = document.createElement('span');
+        mark.className = 'grade';
+        mark.textContent = g.symbol;
+        const words = document.createElement('span');
+        words.className = 'sr';
+        words.textContent = `, ${g.grade}`;
+        mark.append(words);
+        b.append(mark);
+      } else {
+        delete b.dataset.grade;
+        delete b.dataset.loss;
+      }
+    }
+    const current = ply === game.viewPly;
     b.classList.toggle('current', current);
     if (current) b.setAttribute('aria-current', 'step');
     else b.removeAttribute('aria-current');
@@ -214,6 +238,27 @@ function renderMoves() {
     if (at.top < box.top || at.bottom > box.bottom) list.scrollTop += at.top - box.top - box.height / 2;
     if (at.left < box.left || at.right > box.right) list.scrollLeft += at.left - box.left - box.width / 2;
   }
+}
+
+// X's expected score after ply moves as the engine judged it (the result
+// itself at a finished game's end), or null.
+function scoreAt(ply) {
+  const s = game.state;
+  if (ply === s.length && s.winner !== 0) return s.winner === 1 ? 1 : s.winner === 2 ? 0 : 0.5;
+  return game.evals[ply] ? game.evals[ply].score : null;
+}
+
+const gameGrades = () => gradeMoves(game.state.length, scoreAt);
+
+// The counts of the review per side, once any move is graded.
+function renderReview() {
+  const grades = gameGrades();
+  $('next-mistake').disabled = nextMistake(grades, game.viewPly) < 0;
+  if (!grades.some(Boolean)) { $('review').textContent = 'Analyse every move to grade the game.'; return; }
+  const counts = countGrades(grades);
+  const plural = (n, word) => (n === 1 ? `1 ${word}` : `${n} ${word.replace(/y$/, 'ie')}s`);
+  $('review').textContent = [1, 2].map((side) => `${playerName(side)}: ` +
+    GRADES.filter((g) => g.symbol).map((g) => plural(counts[side][g.name], g.name)).join(', ')).join('. ') + '.';
 }
 
 // The evaluation bar: the engine's win, draw and loss shares for the player
@@ -380,6 +425,11 @@ async function fillChart() {
 // The computer plays its best move so far instead of thinking on.
 async function moveNow() {
   if (computerThinking()) await ask('moveNow');
+}
+
+function showNextMistake() {
+  const ply = nextMistake(gameGrades(), game.viewPly);
+  if (ply >= 0) viewPly(ply);
 }
 
 // ---- Playing.
@@ -619,6 +669,7 @@ function onKey(e) {
     h: () => !$('hint').disabled && !$('hint').hidden && hint(),
     a: () => !$('analyse').disabled && analyse(),
     m: () => moveNow(),
+    n: () => showNextMistake(),
   };
   const act = actions[e.key.length === 1 ? e.key.toLowerCase() : e.key];
   if (!act) return;
@@ -638,6 +689,7 @@ $('hint').addEventListener('click', hint);
 $('move-now').addEventListener('click', moveNow);
 $('analyse').addEventListener('click', analyse);
 $('fill-chart').addEventListener('click', fillChart);
+$('next-mistake').addEventListener('click', showNextMistake);
 $('copy').addEventListener('click', () => copyText(game.state.record, 'Moves copied.'));
 $('copy-link').addEventListener('click', () => copyText(location.href, 'Link copied.'));
 $('load-form').addEventListener('submit', async (e) => {

@@ -158,3 +158,40 @@ test('a link carries the game, the side, the level and the move on show; a bad o
   }
   assert.deepEqual([...page.problems, ...opened.problems], []);
 });
+
+test('after every move is analysed, each is graded by the score it lost, counted per side, and N finds the mistakes', async () => {
+  const page = await openPage(browser.context, server, '?seed=25&seconds=0.05');
+  await load(page, FINISHED);
+  assert.match(await page.textContent('#review'), /^Analyse every move/);
+  await page.click('#fill-chart');
+  await page.waitForFunction(() => document.querySelector('#fill-chart').textContent === 'Analyse every move'
+    && document.body.dataset.busy === 'false');
+  const moves = await page.$$eval('#moves button[data-ply]:not([data-ply="0"])', (bs) => bs.map((b) => ({
+    ply: Number(b.dataset.ply), grade: b.dataset.grade, loss: Number(b.dataset.loss),
+    symbol: b.querySelector('.grade') ? b.querySelector('.grade').textContent.replace(/, \w+$/, '') : null })));
+  assert.equal(moves.length, 30);
+  const bounds = { best: [0, 0.02], good: [0.02, 0.05], inaccuracy: [0.05, 0.1], mistake: [0.1, 0.2], blunder: [0.2, 1] };
+  const symbols = { best: '', good: '', inaccuracy: '?!', mistake: '?', blunder: '??' };
+  for (const m of moves) {
+    assert.ok(m.grade in bounds, `move ${m.ply} graded (the last one by the result)`);
+    const [lo, hi] = bounds[m.grade];
+    assert.ok(m.loss >= lo && (m.loss < hi || m.grade === 'blunder'), `move ${m.ply}: ${m.grade} for a loss of ${m.loss}`);
+    assert.equal(m.symbol, symbols[m.grade]);
+  }
+  // The counts per side are those of the marks.
+  const count = (side, grade) => moves.filter((m) => m.ply % 2 === (side === 'X' ? 1 : 0) && m.grade === grade).length;
+  const text = await page.textContent('#review');
+  for (const side of ['X', 'O']) {
+    const [, inacc, mist, blund] = new RegExp(`${side}: (\\d+) inaccurac(?:y|ies), (\\d+) mistakes?, (\\d+) blunders?`).exec(text);
+    assert.deepEqual([inacc, mist, blund].map(Number), [count(side, 'inaccuracy'), count(side, 'mistake'), count(side, 'blunder')], text);
+  }
+  // N steps from mistake to mistake.
+  const bad = moves.filter((m) => m.grade === 'mistake' || m.grade === 'blunder').map((m) => m.ply);
+  await page.keyboard.press('Home');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '0 / 30');
+  for (const ply of bad.slice(0, 3)) {
+    await page.keyboard.press('n');
+    await page.waitForFunction((w) => document.querySelector('#ply').textContent === w, `${ply} / 30`);
+  }
+  assert.deepEqual(page.problems, []);
+});
