@@ -42,7 +42,8 @@ const ANALYSIS_SECONDS = 3600;
 
 const params = new URLSearchParams(location.search);
 const game = {
-  side: 1,          // the player's mark
+  side: 1,          // the player's mark; BOTH: two players on this device
+  showEval: true,   // the engine's evaluation, marks and hints are shown
   vsComputer: false,  // whether the game on the board was played here against the computer
   seconds: 3,       // the thinking time in force (the last valid one asked for)
   evaluation: 'playout',  // how the computer judges positions in this game
@@ -100,7 +101,12 @@ function showLevel(seconds) {
 }
 
 const atEnd = () => game.viewPly === game.state.length;
-const computerSide = () => 3 - game.side;
+// The side value of a game two people play on one device.
+const BOTH = 3;
+const twoPlayers = () => game.side === BOTH;
+// The computer's mark; none (0) in a game of two players.
+const computerSide = () => (twoPlayers() ? 0 : 3 - game.side);
+const isPlayersTurn = (state) => twoPlayers() || state.toMove === game.side;
 const playerOfPly = (i) => (i % 2 === 0 ? 1 : 2);
 const pct = (x) => `${Math.round(x * 100)}%`;
 const pair = (m) => `${Math.floor(m / 9)}${m % 9}`;
@@ -111,6 +117,7 @@ const computerThinking = () => game.search !== null && game.search.kind === 'mov
 function takeBackCount() {
   const s = game.state;
   let keep = s.length;
+  if (twoPlayers()) return s.length > 0 ? 1 : 0;
   while (keep > 0 && playerOfPly(keep - 1) !== game.side) keep--;
   return keep === 0 ? 0 : s.length - keep + 1;
 }
@@ -118,6 +125,7 @@ function takeBackCount() {
 function describe(state) {
   if (state.winner !== 0) return result(state);
   const where = state.next >= 0 ? `in quadrant ${state.next}` : 'in any open quadrant';
+  if (twoPlayers()) return `${playerName(state.toMove)} to move, ${where}.`;
   return state.toMove === game.side ? `Your move (${playerName(game.side)}), ${where}.` : `The computer's move, ${where}.`;
 }
 
@@ -125,7 +133,7 @@ function describe(state) {
 function result(state) {
   if (state.winner === -1) return 'A tie.';
   const name = `${playerName(state.winner)} wins`;
-  if (!game.vsComputer) return `${name}.`;
+  if (!game.vsComputer || twoPlayers()) return `${name}.`;
   return state.winner === game.side ? `${name}: you win!` : `${name}: the computer wins.`;
 }
 
@@ -134,9 +142,10 @@ function render() {
   const view = game.view || s;
   const live = atEnd();
   const thinking = computerThinking();
-  const canPlay = live && !thinking && s.winner === 0 && s.toMove === game.side;
+  const canPlay = live && !thinking && s.winner === 0 && isPlayersTurn(s);
   const arrive = live && s.last === game.arrive ? game.arrive : -1;
-  board.render(view, { legal: canPlay, marks: thinking ? null : game.analyses.get(game.viewPly) || null, arrive });
+  const marks = thinking || !game.showEval ? null : game.analyses.get(game.viewPly) || null;
+  board.render(view, { legal: canPlay, marks, arrive });
   $('board').classList.toggle('review', !live);
   if (thinking) setStatus('The computer is thinking…');
   else {
@@ -160,12 +169,12 @@ function render() {
   $('undo').title = !live ? 'Step to the last move to take back' : 'Take back your last move (U)';
   $('hint').hidden = thinking;
   $('move-now').hidden = !thinking;
-  $('hint').disabled = !canPlay || hinting || game.analysisOn || game.filling;
-  $('analyse').disabled = thinking || game.filling || (!game.analysisOn && view.winner !== 0);
+  $('hint').disabled = !canPlay || hinting || game.analysisOn || game.filling || !game.showEval;
+  $('analyse').disabled = thinking || game.filling || (!game.analysisOn && view.winner !== 0) || !game.showEval;
   $('analyse').textContent = game.analysisOn ? 'Stop' : 'Analyse';
   $('analyse').setAttribute('aria-pressed', String(game.analysisOn));
   $('fill-chart').textContent = game.filling ? 'Stop' : 'Analyse every move';
-  $('fill-chart').disabled = thinking || game.analysisOn;
+  $('fill-chart').disabled = thinking || game.analysisOn || !game.showEval;
   $('load').disabled = thinking;
   document.querySelector('.thinking').dataset.idle = String(!searching);
   if (!searching) $('progress').value = 0;
@@ -269,7 +278,7 @@ function renderEval() {
   const data = thinking ? game.live : game.analyses.get(game.viewPly);
   const ply = thinking ? game.state.length : game.viewPly;
   const bar = $('evalbar');
-  const has = data && data.visits > 0;
+  const has = game.showEval && data && data.visits > 0;
   const [win, draw, loss] = has ? data.outcome : [0, 0, 0];
   bar.querySelector('.win').style.width = pct(win);
   bar.querySelector('.draw').style.width = pct(draw);
@@ -279,6 +288,7 @@ function renderEval() {
   const view = game.view || game.state;
   $('eval-text').textContent = has
     ? `${who} to move (move ${ply}): win ${pct(win)}, draw ${pct(draw)}, loss ${pct(loss)}`
+    : !game.showEval ? 'The engine\'s evaluation is hidden in this game.'
     : view.winner !== 0 ? `Move ${ply}: the game is over.` : `Move ${ply}: not analysed yet.`;
   const best = $('analysis-moves');
   if (!has || thinking) { best.replaceChildren(); return; }
@@ -438,7 +448,7 @@ function refusal(move) {
   const s = game.state;
   if (!atEnd()) return `Reviewing move ${game.viewPly} of ${s.length}: press End or » to play on.`;
   if (s.winner !== 0) return 'The game is over: start a new game to play again.';
-  if (computerThinking() || s.toMove !== game.side) return 'Wait: it is the computer\'s move.';
+  if (computerThinking() || !isPlayersTurn(s)) return 'Wait: it is the computer\'s move.';
   const q = Math.floor(move / 9);
   if (s.cells[move] !== '0') return `Quadrant ${q} cell ${move % 9} is taken.`;
   if (s.quadrants[q] !== 0) return `Quadrant ${q} is already decided.`;
@@ -449,7 +459,7 @@ function refusal(move) {
 async function onCellPlay(move) {
   const s = game.state;
   if (!s || game.busy) return;
-  if (computerThinking() || !atEnd() || s.toMove !== game.side || !s.legal.includes(move)) {
+  if (computerThinking() || !atEnd() || !isPlayersTurn(s) || !s.legal.includes(move)) {
     notify(refusal(move));
     board.flash(move);
     return;
@@ -481,6 +491,7 @@ async function newGame() {
   }
   game.seconds = seconds;
   game.side = Number(new FormData($('new-game')).get('side'));
+  game.showEval = $('show-eval').checked;
   game.evaluation = $('evaluation').value;
   closeSetup();
   game.message = '';
@@ -549,7 +560,7 @@ async function load(line, { side, at } = {}) {
   closeSetup();
   // Play on as the side to move from the loaded position, unless told.
   // (A link's own refusals keep the address bar as it was: keepHash.)
-  game.side = side || (reply.state.winner === 0 ? reply.state.toMove : game.side);
+  game.side = side || (twoPlayers() || reply.state.winner !== 0 ? game.side : reply.state.toMove);
   document.querySelector(`input[name="side"][value="${game.side}"]`).checked = true;
   game.vsComputer = false;
   game.search = null;
@@ -567,6 +578,7 @@ async function load(line, { side, at } = {}) {
 // ---- The new-game dialog: what it shows is the game in force until Start.
 function openSetup() {
   document.querySelector(`input[name="side"][value="${game.side}"]`).checked = true;
+  $('show-eval').checked = game.showEval;
   $('evaluation').value = game.evaluation;
   showLevel(game.seconds);
   if (!$('setup').open) $('setup').showModal();
@@ -579,6 +591,7 @@ function closeSetup() {
 // Choices made in the dialog but not started are dropped.
 function onSetupClosed() {
   document.querySelector(`input[name="side"][value="${game.side}"]`).checked = true;
+  $('show-eval').checked = game.showEval;
   $('evaluation').value = game.evaluation;
   showLevel(game.seconds);
 }
@@ -588,7 +601,7 @@ function onSetupClosed() {
 function linkFragment() {
   const f = new URLSearchParams();
   if (game.state.record) f.set('moves', game.state.record.replace(/ /g, ''));
-  f.set('side', playerName(game.side));
+  f.set('side', twoPlayers() ? 'both' : playerName(game.side));
   f.set('level', String(game.seconds));
   if (!atEnd()) f.set('at', String(game.viewPly));
   return `#${f.toString()}`;
@@ -615,8 +628,8 @@ async function openFragment(hash) {
   if (![...f.keys()].length) return false;
   game.keepHash = true;
   const sideName = f.get('side');
-  if (sideName !== null && sideName !== 'X' && sideName !== 'O') {
-    refuseLink(`Not loaded: the link's side "${sideName}" is not X or O.`);
+  if (sideName !== null && !['X', 'O', 'both'].includes(sideName)) {
+    refuseLink(`Not loaded: the link's side "${sideName}" is not X, O or both.`);
     return false;
   }
   if (f.has('level')) {
@@ -628,7 +641,7 @@ async function openFragment(hash) {
     game.seconds = seconds;
     showLevel(seconds);
   }
-  const side = sideName === null ? undefined : sideName === 'X' ? 1 : 2;
+  const side = sideName === null ? undefined : { X: 1, O: 2, both: BOTH }[sideName];
   const atText = f.get('at');
   const badAt = atText !== null && !/^\d+$/.test(atText);
   const at = atText !== null && !badAt ? Number(atText) : undefined;

@@ -5,7 +5,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serve, launch, openPage, record, status, waitForPlayer, legalCells, playToEnd, outputDir, startGame } = require('./support');
+const { serve, launch, openPage, record, status, waitForPlayer, legalCells, playToEnd, outputDir, startGame, openSetup } = require('./support');
 
 let server;
 let browser;
@@ -237,4 +237,40 @@ test('the computer can be guided by its value network as well as playouts', asyn
   await waitForPlayer(page);
   assert.match(await page.textContent('#iterations'), /[1-9][\d,]* iterations/);
   assert.deepEqual(page.problems, []);
+});
+
+test('two players on one device: each click plays for the side to move, take back undoes one move, the evaluation hidden or shown', async () => {
+  const page = await openPage(browser.context, server, '?seed=16&seconds=0.05');
+  await page.check('input[name="side"][value="3"]');
+  await page.uncheck('#show-eval');
+  await page.click('#new');
+  for (const [move, want] of [[40, '44'], [36, '44 40'], [0, '44 40 00']]) {
+    await page.click(`#board .cell[data-move="${move}"]`);
+    await page.waitForFunction((w) => document.querySelector('#moves').dataset.record === w && document.body.dataset.busy === 'false', want);
+  }
+  await page.waitForTimeout(200);
+  assert.equal(await record(page), '44 40 00', 'no computer move in between');
+  assert.match(await status(page), /^O to move, in quadrant 0\.$/);
+  assert.equal(await page.textContent('#eval-text'), 'The engine\'s evaluation is hidden in this game.');
+  assert.ok(await page.isDisabled('#hint') && await page.isDisabled('#analyse'));
+  await page.click('#undo');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record === '44 40');
+  assert.match(await status(page), /^X to move, in quadrant 0\.$/);
+  // The link keeps the two players; opened again, nobody is the computer.
+  const link = await page.evaluate(() => location.hash);
+  assert.match(link, /side=both/);
+  const again = await openPage(browser.context, server, link);
+  assert.equal(await record(again), '44 40');
+  await again.click(`#board .cell[data-move="${(await legalCells(again))[0]}"]`);
+  await again.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length === 3);
+  assert.match(await status(again), /^O to move/);
+  // With the evaluation shown, analysis is there for both.
+  await openSetup(page);
+  assert.ok(await page.isChecked('input[name="side"][value="3"]') && !await page.isChecked('#show-eval'), 'the dialog shows the game in force');
+  await page.check('#show-eval');
+  await page.click('#new');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record === '' && document.body.dataset.busy === 'false');
+  assert.ok(await page.isEnabled('#analyse') && await page.isEnabled('#hint'));
+  assert.equal(await page.textContent('#eval-text'), 'Move 0: not analysed yet.');
+  assert.deepEqual([...page.problems, ...again.problems], []);
 });
