@@ -378,6 +378,7 @@ async function computerMove() {
   }
   game.arrive = reply.state.last;
   show(reply.state);
+  moveSound(true);
 }
 
 // Analyses the position after ply moves for seconds; resolves to the
@@ -477,6 +478,7 @@ async function onCellPlay(move) {
   game.vsComputer = true;
   game.keepHash = false;
   show(reply.state);
+  moveSound(false);
   await computerMove();
 }
 
@@ -573,6 +575,32 @@ async function load(line, { side, at } = {}) {
   show(reply.state);
   if (at !== undefined && at < reply.state.length) await viewPly(at);
   return '';
+}
+
+// ---- Sound, off unless the player turns it on (remembered on this device):
+// a short tone per move, lower for the computer's. body[data-sounds] counts
+// the tones played, for the tests.
+let audio = null;
+function moveSound(byComputer) {
+  if (!$('sound').checked) return;
+  audio = audio || new AudioContext();
+  const tone = audio.createOscillator();
+  const gain = audio.createGain();
+  tone.frequency.value = byComputer ? 440 : 660;
+  gain.gain.setValueAtTime(0.12, audio.currentTime);
+  gain.gain.exponentialRampToValueAtTime(0.001, audio.currentTime + 0.08);
+  tone.connect(gain).connect(audio.destination);
+  tone.start();
+  tone.stop(audio.currentTime + 0.08);
+  document.body.dataset.sounds = String(Number(document.body.dataset.sounds || 0) + 1);
+}
+
+function loadSoundChoice() {
+  try { $('sound').checked = localStorage.getItem('uttt-sound') === 'on'; } catch { /* storage refused: stays off */ }
+}
+
+function saveSoundChoice() {
+  try { localStorage.setItem('uttt-sound', $('sound').checked ? 'on' : 'off'); } catch { /* not remembered */ }
 }
 
 // ---- The new-game dialog: what it shows is the game in force until Start.
@@ -703,6 +731,8 @@ $('move-now').addEventListener('click', moveNow);
 $('analyse').addEventListener('click', analyse);
 $('fill-chart').addEventListener('click', fillChart);
 $('next-mistake').addEventListener('click', showNextMistake);
+$('sound').addEventListener('change', saveSoundChoice);
+loadSoundChoice();
 $('copy').addEventListener('click', () => copyText(game.state.record, 'Moves copied.'));
 $('copy-link').addEventListener('click', () => copyText(location.href, 'Link copied.'));
 $('load-form').addEventListener('submit', async (e) => {

@@ -274,3 +274,22 @@ test('two players on one device: each click plays for the side to move, take bac
   assert.equal(await page.textContent('#eval-text'), 'Move 0: not analysed yet.');
   assert.deepEqual([...page.problems, ...again.problems], []);
 });
+
+test('sound is off until turned on, then each move sounds, and the choice is remembered', async () => {
+  const page = await openPage(browser.context, server, '?seed=17&seconds=0.05');
+  assert.equal(await page.isChecked('#sound'), false);
+  await page.click('#new');
+  await page.click('#board .cell[data-move="40"]');
+  await waitForPlayer(page);
+  assert.equal(await page.evaluate(() => document.body.dataset.sounds), undefined, 'silent by default');
+  await page.check('#sound');
+  await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length === 4);
+  await waitForPlayer(page);
+  assert.equal(await page.evaluate(() => document.body.dataset.sounds), '2', 'my move and the reply');
+  const again = await openPage(browser.context, server, '?seed=17&seconds=0.05');
+  assert.equal(await again.isChecked('#sound'), true);
+  await again.click('#setup-cancel');
+  await again.uncheck('#sound');
+  assert.deepEqual([...page.problems, ...again.problems], []);
+});
