@@ -55,7 +55,12 @@ const game = {
   busy: false,
   analysisOn: false,  // Analyse pressed and not stopped: each position on show is analysed
   filling: false,   // the chart is being filled, position by position
-  analyses: new Map(),  // ply -> the engine's analysis of that position (a hint's too)
+  // A line tried from a reviewed position: { from: the game's ply it leaves,
+  // moves: its pairs }; sideAt: how many of them lead to the position on
+  // show, or null when the game's own position is on show.
+  sideLine: null,
+  sideAt: null,
+  analyses: new Map(),  // record line of a position -> the engine's analysis of it (a hint's too)
   live: null,       // what the computer's running think has found so far
   arrive: -1,       // the computer's last move, drawn in when first shown
   evals: [],        // per ply: null or { score for X, source } for the chart
@@ -100,7 +105,15 @@ function showLevel(seconds) {
   chosenSeconds();
 }
 
-const atEnd = () => game.viewPly === game.state.length;
+const inSide = () => game.sideAt !== null;
+const atEnd = () => game.viewPly === game.state.length && !inSide();
+// Positions are known by the record line that leads to them.
+const mainPairs = (ply) => (game.state.record ? game.state.record.split(' ').slice(0, ply) : []);
+const keyOf = (ply) => mainPairs(ply).join(' ');
+const sideKey = (i) => [...mainPairs(game.sideLine.from), ...game.sideLine.moves.slice(0, i)].join(' ');
+const viewKey = () => (inSide() ? sideKey(game.sideAt) : keyOf(game.viewPly));
+// The number of moves before the position on show.
+const viewMoves = () => (inSide() ? game.sideLine.from + game.sideAt : game.viewPly);
 // The side value of a game two people play on one device.
 const BOTH = 3;
 const twoPlayers = () => game.side === BOTH;
@@ -144,14 +157,18 @@ function render() {
   const thinking = computerThinking();
   const canPlay = live && !thinking && s.winner === 0 && isPlayersTurn(s);
   const arrive = live && s.last === game.arrive ? game.arrive : -1;
-  const marks = thinking || !game.showEval ? null : game.analyses.get(game.viewPly) || null;
-  board.render(view, { legal: canPlay, marks, arrive });
+  const marks = thinking || !game.showEval ? null : game.analyses.get(viewKey()) || null;
+  // Away from the game's last move, a move played tries a side line.
+  const canTry = !live && !thinking && view.winner === 0;
+  board.render(view, { legal: canPlay || canTry, marks, arrive });
   $('board').classList.toggle('review', !live);
   if (thinking) setStatus('The computer is thinking…');
-  else {
-    setStatus(live ? [game.message, describe(s)].filter(Boolean).join(' ')
-      : `Move ${game.viewPly} of ${s.length}. Step to the last move to play on.`);
+  else if (live) setStatus([game.message, describe(s)].filter(Boolean).join(' '));
+  else if (inSide()) {
+    const now = view.winner === -1 ? 'a tie.' : view.winner ? `${playerName(view.winner)} wins.` : `${playerName(view.toMove)} to move.`;
+    setStatus(`Side line, move ${viewMoves()}: ${now}`);
   }
+  else setStatus(`Move ${game.viewPly} of ${s.length}. Play here to try a side line; End plays on.`);
   const over = live && s.winner !== 0;
   $('banner').hidden = !over;
   $('status').hidden = over;
@@ -160,9 +177,11 @@ function render() {
     $('banner').dataset.winner = String(s.winner);
   }
   renderMoves();
-  $('ply').textContent = `${game.viewPly} / ${s.length}`;
-  $('first').disabled = $('back').disabled = game.viewPly === 0;
-  $('forward').disabled = $('last').disabled = live;
+  renderSideLine();
+  $('ply').textContent = inSide() ? `${game.sideLine.from} +${game.sideAt}` : `${game.viewPly} / ${s.length}`;
+  $('first').disabled = $('back').disabled = viewMoves() === 0;
+  $('forward').disabled = live || (inSide() && game.sideAt === game.sideLine.moves.length);
+  $('last').disabled = live;
   const searching = game.search !== null;
   const hinting = searching && game.search.kind === 'hint';
   $('undo').disabled = thinking || !live || takeBackCount() === 0;
@@ -233,7 +252,7 @@ function renderMoves() {
         delete b.dataset.loss;
       }
     }
-    const current = ply === game.viewPly;
+    const current = ply === game.viewPly && !inSide();
     b.classList.toggle('current', current);
     if (current) b.setAttribute('aria-current', 'step');
     else b.removeAttribute('aria-current');
@@ -275,8 +294,9 @@ function renderReview() {
 // running think finds them); the best line under it.
 function renderEval() {
   const thinking = computerThinking() && game.live;
-  const data = thinking ? game.live : game.analyses.get(game.viewPly);
-  const ply = thinking ? game.state.length : game.viewPly;
+  const data = thinking ? game.live : game.analyses.get(viewKey());
+  const ply = thinking ? game.state.length : viewMoves();
+  const where = inSide() && !thinking ? `side line, move ${ply}` : `move ${ply}`;
   const bar = $('evalbar');
   const has = game.showEval && data && data.visits > 0;
   const [win, draw, loss] = has ? data.outcome : [0, 0, 0];
@@ -287,7 +307,7 @@ function renderEval() {
   const who = has ? playerName(data.toMove) : '';
   const view = game.view || game.state;
   $('eval-text').textContent = has
-    ? `${who} to move (move ${ply}): win ${pct(win)}, draw ${pct(draw)}, loss ${pct(loss)}`
+    ? `${who} to move (${where}): win ${pct(win)}, draw ${pct(draw)}, loss ${pct(loss)}`
     : !game.showEval ? 'The engine\'s evaluation is hidden in this game.'
     : view.winner !== 0 ? `Move ${ply}: the game is over.` : `Move ${ply}: not analysed yet.`;
   const best = $('analysis-moves');
@@ -303,20 +323,91 @@ function show(state) {
   game.state = state;
   game.view = state;
   game.viewPly = state.length;
+  game.sideAt = null;
   game.evals.length = Math.min(game.evals.length, state.length + 1);
-  for (const ply of game.analyses.keys()) if (ply > state.length) game.analyses.delete(ply);
   render();
 }
 
-async function viewPly(ply) {
-  const target = Math.max(0, Math.min(ply, game.state.length));
-  const { state } = await ask('state', { ply: target });
-  game.viewPly = target;
+// Puts a position on show (the engine's state of it), and its analysis
+// under way when analysis is on.
+function showView(state) {
   game.view = state;
   notify('');
   render();
   if (game.analysisOn) analyseOnShow();
 }
+
+// Shows the game's position after ply moves (leaving any side line on show).
+async function viewPly(ply) {
+  const target = Math.max(0, Math.min(ply, game.state.length));
+  const { state } = await ask('state', { ply: target });
+  game.viewPly = target;
+  game.sideAt = null;
+  showView(state);
+}
+
+// Shows the side line's position after its first i moves; none of them is
+// the game's own position at the line's start.
+async function viewSide(i) {
+  if (i <= 0) { await viewPly(game.sideLine.from); return; }
+  const target = Math.min(i, game.sideLine.moves.length);
+  const { state } = await ask('lineState', { line: sideKey(target) });
+  game.sideAt = target;
+  showView(state);
+}
+
+// Plays move in the position on show away from the game's last move: the
+// game's own next move steps along it, the side line's own next move along
+// the side line; any other starts (or cuts and extends) the side line.
+async function tryMove(move) {
+  const p = pair(move);
+  if (!inSide()) {
+    if (mainPairs(game.viewPly + 1)[game.viewPly] === p) { await viewPly(game.viewPly + 1); return; }
+    game.sideLine = { from: game.viewPly, moves: [p] };
+    await viewSide(1);
+    return;
+  }
+  const line = game.sideLine;
+  if (line.moves[game.sideAt] !== p) line.moves = [...line.moves.slice(0, game.sideAt), p];
+  await viewSide(game.sideAt + 1);
+}
+
+const step = (by) => (inSide() ? viewSide(game.sideAt + by) : viewPly(game.viewPly + by));
+
+// The side line under the move list: its moves, the way back to the game,
+// and copies of it as a record line or a link.
+function renderSideLine() {
+  const box = $('side-line');
+  const line = game.sideLine;
+  box.hidden = line === null;
+  if (!line) return;
+  $('side-from').textContent = `Side line from move ${line.from}`;
+  const list = $('side-moves');
+  const key = line.moves.join(' ');
+  if (list.dataset.shown !== `${line.from}:${key}`) {
+    list.replaceChildren(...line.moves.map((p, i) => {
+      const li = document.createElement('li');
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.dataset.at = String(i + 1);
+      b.classList.add(playerOfPly(line.from + i) === 1 ? 'by-x' : 'by-o');
+      b.textContent = `${line.from + i + 1}. ${p}`;
+      b.addEventListener('click', () => viewSide(i + 1));
+      li.append(b);
+      return li;
+    }));
+    list.dataset.shown = `${line.from}:${key}`;
+  }
+  for (const b of list.querySelectorAll('button')) {
+    const current = inSide() && Number(b.dataset.at) === game.sideAt;
+    b.classList.toggle('current', current);
+    if (current) b.setAttribute('aria-current', 'step');
+    else b.removeAttribute('aria-current');
+  }
+}
+
+// The side line's whole record line, from the game's start.
+const sideRecord = () => sideKey(game.sideLine.moves.length);
 
 // ---- Searching.
 // Progress bar over the thinking time, the iterations so far and the tree's
@@ -332,9 +423,9 @@ function showProgress(p) {
   $('iterations').dataset.elapsed = String(p.elapsed);
   if (!p.analysis) return;
   if (search.kind === 'move') { game.live = p.analysis; renderEval(); return; }
-  game.analyses.set(search.ply, p.analysis);
-  if (search.kind === 'analysis' && search.ply === game.viewPly) render();
-  else if (search.ply === game.viewPly) renderEval();
+  game.analyses.set(search.key, p.analysis);
+  if (search.kind === 'analysis' && search.key === viewKey()) render();
+  else if (search.key === viewKey()) renderEval();
 }
 
 function showFinished(progress) {
@@ -350,9 +441,9 @@ const scoreForX = (player, [win, draw, loss]) => (player === 1 ? win + draw / 2 
 
 // Sends a search request and records it as the one out; resolves to the
 // reply, or null when another request has taken the worker meanwhile.
-async function searchFor(kind, ply, type, fields) {
+async function searchFor(kind, key, type, fields) {
   const promise = ask(type, { evaluation: game.evaluation, ...fields });
-  const search = { id: lastId, kind, ply };
+  const search = { id: lastId, kind, key };
   game.search = search;
   render();
   const reply = await promise;
@@ -367,7 +458,7 @@ async function computerMove() {
   game.message = '';
   game.live = null;
   game.analysisOn = false;
-  const reply = await searchFor('move', s.length, 'think', { seconds: game.seconds, purpose: 'move' });
+  const reply = await searchFor('move', keyOf(s.length), 'think', { seconds: game.seconds, purpose: 'move' });
   if (!reply) { render(); return; }
   showFinished(reply.progress);
   if (reply.progress.poolFull) game.message = 'The computer stopped early: its search memory was full.';
@@ -384,11 +475,13 @@ async function computerMove() {
 // Analyses the position after ply moves for seconds; resolves to the
 // analysis, or null when stopped or superseded. Whatever it found, finished
 // or not, is kept for that position and put on the chart.
-async function analyseAt(ply, seconds) {
-  const reply = await searchFor('analysis', ply, 'analyse', { ply, seconds });
-  if (reply) game.analyses.set(ply, reply.analysis);
-  const a = game.analyses.get(ply);
-  if (a && a.visits > 0) game.evals[ply] = { score: scoreForX(a.toMove, a.outcome), source: 'analysis' };
+async function analyseAt(key, seconds) {
+  const reply = await searchFor('analysis', key, 'analyse', { line: key, seconds });
+  if (reply) game.analyses.set(key, reply.analysis);
+  const a = game.analyses.get(key);
+  // A position of the game itself goes on the chart.
+  const ply = key ? key.split(' ').length : 0;
+  if (a && a.visits > 0 && keyOf(ply) === key) game.evals[ply] = { score: scoreForX(a.toMove, a.outcome), source: 'analysis' };
   render();
   return reply ? a : null;
 }
@@ -403,7 +496,7 @@ function analyseOnShow() {
     render();
     return;
   }
-  analyseAt(game.viewPly, ANALYSIS_SECONDS);
+  analyseAt(viewKey(), ANALYSIS_SECONDS);
 }
 
 async function analyse() {
@@ -427,7 +520,7 @@ async function fillChart() {
   for (let p = 0; p <= game.state.length && game.filling; p++) {
     const { state } = p === game.state.length ? { state: game.state } : await ask('state', { ply: p });
     if (state.winner !== 0) continue;
-    if (await analyseAt(p, FILL_SECONDS) === null) break;
+    if (await analyseAt(keyOf(p), FILL_SECONDS) === null) break;
   }
   game.filling = false;
   render();
@@ -446,10 +539,13 @@ function showNextMistake() {
 // ---- Playing.
 // Why a cell refused a click, in the player's words, from the engine's state.
 function refusal(move) {
-  const s = game.state;
-  if (!atEnd()) return `Reviewing move ${game.viewPly} of ${s.length}: press End or » to play on.`;
-  if (s.winner !== 0) return 'The game is over: start a new game to play again.';
-  if (computerThinking() || !isPlayersTurn(s)) return 'Wait: it is the computer\'s move.';
+  const live = atEnd();
+  const s = live ? game.state : game.view;
+  if (computerThinking()) return 'Wait: it is the computer\'s move.';
+  if (s.winner !== 0) {
+    return live ? 'The game is over: start a new game to play again.' : 'This position is decided: step back, or End to play on.';
+  }
+  if (live && !isPlayersTurn(s)) return 'Wait: it is the computer\'s move.';
   const q = Math.floor(move / 9);
   if (s.cells[move] !== '0') return `Quadrant ${q} cell ${move % 9} is taken.`;
   if (s.quadrants[q] !== 0) return `Quadrant ${q} is already decided.`;
@@ -460,11 +556,14 @@ function refusal(move) {
 async function onCellPlay(move) {
   const s = game.state;
   if (!s || game.busy) return;
-  if (computerThinking() || !atEnd() || !isPlayersTurn(s) || !s.legal.includes(move)) {
+  const live = atEnd();
+  const playable = live ? isPlayersTurn(s) && s.legal.includes(move) : game.view.legal.includes(move);
+  if (computerThinking() || !playable) {
     notify(refusal(move));
     board.flash(move);
     return;
   }
+  if (!live) { await tryMove(move); return; }
   // A hint or an analysis still running gives way to the move (the worker
   // stops any search for it).
   game.search = null;
@@ -502,6 +601,7 @@ async function newGame() {
   game.vsComputer = true;
   game.keepHash = false;
   game.analyses.clear();
+  game.sideLine = null;
   game.evals = [];
   game.arrive = -1;
   notify('');
@@ -528,11 +628,11 @@ async function takeBack() {
 
 async function hint() {
   notify('');
-  const ply = game.state.length;
-  const reply = await searchFor('hint', ply, 'think', { seconds: game.seconds, purpose: 'hint' });
+  const key = keyOf(game.state.length);
+  const reply = await searchFor('hint', key, 'think', { seconds: game.seconds, purpose: 'hint' });
   if (!reply) { render(); return; }
   showFinished(reply.progress);
-  game.analyses.set(ply, reply.analysis);
+  game.analyses.set(key, reply.analysis);
   render();
 }
 
@@ -569,6 +669,7 @@ async function load(line, { side, at } = {}) {
   game.analysisOn = false;
   game.message = '';
   game.analyses.clear();
+  game.sideLine = null;
   game.evals = [];
   game.arrive = -1;
   notify(`Loaded ${reply.state.length} moves.`);
@@ -626,14 +727,17 @@ function onSetupClosed() {
 
 // ---- Links: the fragment carries the moves, the player's side, the
 // thinking time and the move on show ("#moves=4004&side=O&level=3&at=1").
-function linkFragment() {
+function linkFragment(record = game.state.record, at = atEnd() || inSide() ? undefined : game.viewPly) {
   const f = new URLSearchParams();
-  if (game.state.record) f.set('moves', game.state.record.replace(/ /g, ''));
+  if (record) f.set('moves', record.replace(/ /g, ''));
   f.set('side', twoPlayers() ? 'both' : playerName(game.side));
   f.set('level', String(game.seconds));
-  if (!atEnd()) f.set('at', String(game.viewPly));
+  if (at !== undefined) f.set('at', String(at));
   return `#${f.toString()}`;
 }
+
+// The page's address for a game's record line, at a move or at its end.
+const linkTo = (record, at) => `${location.origin}${location.pathname}${location.search}${linkFragment(record, at)}`;
 
 function updateLink() {
   if (game.keepHash) return;
@@ -702,8 +806,8 @@ function onKey(e) {
   const t = e.target;
   if (t.closest && (t.closest('input, select, textarea') || (t.closest('#board') && e.key.startsWith('Arrow')))) return;
   const actions = {
-    ArrowLeft: () => viewPly(game.viewPly - 1),
-    ArrowRight: () => viewPly(game.viewPly + 1),
+    ArrowLeft: () => step(-1),
+    ArrowRight: () => !$('forward').disabled && step(1),
     Home: () => viewPly(0),
     End: () => viewPly(game.state.length),
     u: () => !$('undo').disabled && takeBack(),
@@ -740,8 +844,11 @@ $('load-form').addEventListener('submit', async (e) => {
   if (await load($('load-line').value) === '') { game.keepHash = false; updateLink(); }
 });
 $('first').addEventListener('click', () => viewPly(0));
-$('back').addEventListener('click', () => viewPly(game.viewPly - 1));
-$('forward').addEventListener('click', () => viewPly(game.viewPly + 1));
+$('back').addEventListener('click', () => step(-1));
+$('forward').addEventListener('click', () => step(1));
+$('side-back').addEventListener('click', () => viewPly(game.sideLine.from));
+$('side-copy').addEventListener('click', () => copyText(sideRecord(), 'Side line copied.'));
+$('side-link').addEventListener('click', () => copyText(linkTo(sideRecord(), undefined), 'Link to the side line copied.'));
 $('last').addEventListener('click', () => viewPly(game.state.length));
 document.addEventListener('keydown', onKey);
 window.addEventListener('hashchange', () => openFragment(location.hash));

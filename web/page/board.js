@@ -171,7 +171,7 @@ export class Board {
         content.push(svg);
       } else if (isLegal) {
         const ghost = markSvg(state.toMove);
-        ghost.classList.add('ghost');
+        ghost.classList.replace('mark', 'ghost');  // a preview, not a mark on the board
         content.push(ghost);
       }
       const found = marked.get(m);

@@ -74,6 +74,8 @@ const handlers = {
     return { error, state: state() };
   },
   state(msg) { return { state: state(msg.ply) }; },
+  // The state at the end of any line of moves (a side line); the game stays.
+  lineState(msg) { return { state: JSON.parse(call('uttt_line_state', 'string', ['string'], [msg.line])) }; },
   think(msg) {
     const purpose = msg.purpose === 'hint' ? HINT : MOVE;
     call('uttt_set_evaluation', null, ['number'], [msg.evaluation === 'network' ? 1 : 0]);
@@ -85,10 +87,11 @@ const handlers = {
     });
     return undefined;  // the reply comes when the search is done
   },
-  // A search of the position after the game's first ply moves; the game stays.
+  // A search of the position at the end of a line of moves (the game's
+  // first moves, or a side line); the game stays.
   analyse(msg) {
     call('uttt_set_evaluation', null, ['number'], [msg.evaluation === 'network' ? 1 : 0]);
-    const begin = () => call('uttt_begin_analysis', null, ['number', 'number'], [msg.ply, msg.seconds]);
+    const begin = () => call('uttt_begin_analysis_line', 'string', ['string', 'number'], [msg.line, msg.seconds]);
     runSearch(msg.id, msg.seconds, begin, (progress) => {
       postMessage({ id: msg.id, progress, analysis: analysis() });
     });
@@ -126,7 +129,7 @@ const handlers = {
 onmessage = async (event) => {
   await ready;
   const msg = event.data;
-  if (!['cancel', 'state', 'moveNow'].includes(msg.type)) cancelSearch();
+  if (!['cancel', 'state', 'lineState', 'moveNow'].includes(msg.type)) cancelSearch();
   const reply = handlers[msg.type](msg);
   if (reply !== undefined) postMessage({ id: msg.id, ...reply });
 };

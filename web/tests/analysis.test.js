@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serve, launch, openPage, record, outputDir, loadRecord } = require('./support');
+const { serve, launch, openPage, record, outputDir, loadRecord, legalCells } = require('./support');
 
 let server;
 let browser;
@@ -128,4 +128,58 @@ test('analysis runs until stopped, follows the position on show, and its best li
   await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.body.dataset.busy === 'false');
   assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 2, 'moves 3 and 4 on the chart');
   assert.deepEqual([...page.problems, ...other.problems], []);
+});
+
+test('a side line from a reviewed position: played into, stepped, analysed on its own, copied, and left for the game', async () => {
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.replace(/\/$/, '') });
+  const page = await openPage(browser.context, server, '?seed=26&seconds=0.05');
+  await loadLine(page, FINISHED.slice(0, 17));  // 31 13 30 07 73 32
+  await page.click('#moves button[data-ply="2"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 / 6');
+  // The game's own next move only steps along the game.
+  await page.click('#board .cell[data-move="27"]');  // "30"
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 6');
+  assert.equal(await page.isVisible('#side-line'), false);
+  await page.click('#back');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 / 6');
+  // Another move starts a side line, for whichever side is to move.
+  const first = (await legalCells(page)).find((m) => m !== 27);
+  await page.click(`#board .cell[data-move="${first}"]`);
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 +1');
+  const second = (await legalCells(page))[0];
+  await page.click(`#board .cell[data-move="${second}"]`);
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 +2');
+  const pair = (m) => `${Math.floor(m / 9)}${m % 9}`;
+  const line = `31 13 ${pair(first)} ${pair(second)}`;
+  assert.equal(await record(page), FINISHED.slice(0, 17), 'the game is unchanged');
+  assert.equal(await page.textContent('#side-from'), 'Side line from move 2');
+  assert.deepEqual(await page.$$eval('#side-moves button', (b) => b.map((x) => x.textContent)), [`3. ${pair(first)}`, `4. ${pair(second)}`]);
+  assert.match(await page.textContent('#status'), /^Side line, move 4: [XO] to move\.$/);
+  assert.equal(await page.$$eval('#board .cell .mark', (m) => m.length), 4);
+  // Analysed on its own: the figures belong to the side line's position.
+  await page.click('#analyse');
+  await page.waitForFunction(() => /^[XO] to move \(side line, move 4\): win/.test(document.querySelector('#eval-text').textContent));
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.body.dataset.busy === 'false');
+  assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 0, 'not a position of the game: not on its chart');
+  // Stepping back within the line, then out of it to the game's position.
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 +1');
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 / 6');
+  assert.match(await page.textContent('#eval-text'), /^Move 2: not analysed yet\.$/);
+  await page.click('#side-moves button[data-at="2"]');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 +2');
+  assert.match(await page.textContent('#eval-text'), /\(side line, move 4\)/, 'its analysis kept');
+  // Copies: the record line, and a link that opens it as a game.
+  await page.click('#side-copy');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), line);
+  await page.click('#side-link');
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  const opened = await openPage(browser.context, server, link.slice(server.url.length));
+  assert.equal(await record(opened), line);
+  await page.click('#side-back');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '2 / 6');
+  assert.equal(await page.getAttribute('#moves button.current', 'data-ply'), '2');
+  assert.deepEqual([...page.problems, ...opened.problems], []);
 });

@@ -142,10 +142,13 @@ test('on a phone the refusal while reviewing, the status after a hint and the be
   assert.ok(await whole('#analysis-moves'), await page.textContent('#analysis-moves'));
   await page.click('#first');
   await plyShown(page, '0 / 2');
-  await page.click('#board .cell[data-move="0"]', { force: true });
-  assert.match(await page.textContent('#notice'), /^Reviewing move 0 of 2/);
-  assert.ok(await whole('#notice'), await page.textContent('#notice'));
+  assert.match(await page.textContent('#status'), /^Move 0 of 2\. Play here to try a side line; End plays on\.$/);
   assert.ok(await whole('#status'), await page.textContent('#status'));
+  await page.click('#forward');
+  await plyShown(page, '1 / 2');
+  await page.click('#board .cell[data-move="40"]', { force: true });
+  assert.match(await page.textContent('#notice'), /^Quadrant 4 cell 4 is taken\.$/);
+  assert.ok(await whole('#notice'), await page.textContent('#notice'));
   assert.deepEqual(page.problems, []);
 });
 
