@@ -316,7 +316,24 @@ function renderEval() {
   const strong = document.createElement('b');
   strong.textContent = line.map(pair).join(' ');
   best.replaceChildren('Best line ', strong,
-    `. On the board: ${who}'s expected score after each marked move (a win 100%, a draw 50%).`);
+    `. Marks: ${who}'s expected score after each move (win 100%, draw 50%).`);
+  // Away from the game's last move the line can be played out as a side line.
+  if (!atEnd()) {
+    const play = document.createElement('button');
+    play.type = 'button';
+    play.id = 'play-best';
+    play.textContent = 'Play the line';
+    play.addEventListener('click', () => playLine(line));
+    best.append(' ', play);
+  }
+}
+
+// Plays moves one after another from the position on show, as clicks would.
+async function playLine(moves) {
+  for (const m of moves) {
+    if (!game.view.legal.includes(m)) break;
+    await tryMove(m);
+  }
 }
 
 function show(state) {

@@ -56,7 +56,7 @@ test('analysis of a reviewed position: top moves with shares and values, a live 
   // figures are explained beside it.
   const best = marked.find((m) => m.rank === '1');
   const text = await page.textContent('#analysis-moves');
-  assert.match(text, new RegExp(`^Best line ${Math.floor(best.move / 9)}${best.move % 9}( \\d\\d)*\\. On the board: O's expected score after each marked move`));
+  assert.match(text, new RegExp(`^Best line ${Math.floor(best.move / 9)}${best.move % 9}( \\d\\d)*\\. Marks: O's expected score after each move \\(win 100%, draw 50%\\)\\.( Play the line)?$`));
   assert.equal(await record(page), FINISHED, 'the game is unchanged');
   assert.equal(await page.textContent('#ply'), '3 / 30');
   assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 1);
@@ -127,6 +127,18 @@ test('analysis runs until stopped, follows the position on show, and its best li
   await page.click('#analyse');
   await page.waitForFunction(() => document.querySelector('#analyse').textContent === 'Analyse' && document.body.dataset.busy === 'false');
   assert.equal(await page.$$eval('#chart path.analysis', (p) => p.length), 2, 'moves 3 and 4 on the chart');
+  // The best line found at move 3 played out: along the game while it
+  // agrees, then as a side line.
+  const moves = /^Best line ((?:\d\d ?)+)\./.exec(await page.textContent('#analysis-moves'))[1].trim().split(' ');
+  await page.click('#play-best');
+  const game = FINISHED.slice(0, 17).split(' ').slice(3);
+  let same = 0;
+  while (same < moves.length && moves[same] === game[same]) same++;
+  if (same < moves.length) {
+    await page.waitForFunction((n) => document.querySelectorAll('#side-moves button').length === n, moves.length - same);
+    assert.deepEqual(await page.$$eval('#side-moves button', (b) => b.map((x) => x.textContent.split(' ')[1])), moves.slice(same));
+    assert.equal(await page.textContent('#side-from'), `Side line from move ${3 + same}`);
+  }
   assert.deepEqual([...page.problems, ...other.problems], []);
 });
 
