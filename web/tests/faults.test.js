@@ -170,8 +170,12 @@ test('small things: the progress bar empties, old messages go, a hint clears a r
   assert.equal(await page.textContent('#notice'), '');
   await page.waitForFunction(() => document.body.dataset.busy === 'false' && document.querySelector('#board .cell .hint'));
   assert.equal(await page.$eval('#progress', (p) => p.value), 0);
-  await startGame(page);
+  // A new game started from far down the page brings the board back to view.
+  await page.setViewportSize({ width: 375, height: 740 });
+  await page.evaluate(() => { window.scrollTo(0, document.body.scrollHeight); document.querySelector('#open-new').click(); });
+  await page.evaluate(() => document.querySelector('#new').click());
   await waitForPlayer(page);
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
   assert.equal(await page.textContent('#load-message'), '', 'no "Loaded 2 moves." after a new game');
   assert.equal(await page.textContent('#notice'), '');
   assert.deepEqual(page.problems, []);
