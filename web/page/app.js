@@ -129,8 +129,8 @@ const computerThinking = () => game.search !== null && game.search.kind === 'mov
 // what followed it; 0 when there is none.
 function takeBackCount() {
   const s = game.state;
-  let keep = s.length;
   if (twoPlayers()) return s.length > 0 ? 1 : 0;
+  let keep = s.length;
   while (keep > 0 && playerOfPly(keep - 1) !== game.side) keep--;
   return keep === 0 ? 0 : s.length - keep + 1;
 }
@@ -580,7 +580,12 @@ async function onCellPlay(move) {
     board.flash(move);
     return;
   }
-  if (!live) { await tryMove(move); return; }
+  if (!live) {
+    game.busy = true;  // one move at a time into a side line too
+    await tryMove(move);
+    game.busy = false;
+    return;
+  }
   // A hint or an analysis still running gives way to the move (the worker
   // stops any search for it).
   game.search = null;
