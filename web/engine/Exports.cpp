@@ -65,6 +65,27 @@ std::string outcome(std::int32_t visits, double wins, double ties) {
 }
 
 
+// Fewer visits than this say too little about a move to show it as the
+// expected play.
+constexpr std::int32_t kLineVisits = 20;
+
+// The most visited path below node, at most length moves long.
+std::vector<int> expectedLine(const Node* node, std::size_t length) {
+  std::vector<int> line;
+  while (node != nullptr && line.size() < length) {
+    const Node* best = nullptr;
+    for (std::size_t i = 0; i < node->getNumChildren(); ++i) {
+      const Node* c = node->getChild(i);
+      if (c != nullptr && c->getNumVisits() >= kLineVisits && (best == nullptr || c->getNumVisits() > best->getNumVisits()))
+        best = c;
+    }
+    if (best == nullptr) break;
+    line.push_back(best->getMoveCode());
+    node = best;
+  }
+  return line;
+}
+
 template <class T, class F>
 std::string array(const std::vector<T>& items, F each) {
   std::string out = "[";
@@ -77,6 +98,50 @@ std::string array(const std::vector<T>& items, F each) {
 
 std::string integers(const std::vector<int>& items) {
   return array(items, [](int v) { return std::to_string(v); });
+}
+
+// The state JSON of uttt_state: the position after the first at moves,
+// with the whole line's record and win rates.
+std::string stateJson(const std::vector<int>& moves, std::size_t at, const std::vector<double>& winRates) {
+  Position p;
+  for (std::size_t i = 0; i < at; ++i) p.play(moves[i] / 9, moves[i] % 9);
+  std::string cells;
+  for (int q = 0; q < 9; ++q)
+    for (int c = 0; c < 9; ++c) cells += static_cast<char>('0' + p.cell(q, c));
+  std::vector<int> quadrants;
+  for (int q = 0; q < 9; ++q) quadrants.push_back(p.quadrantState(q));
+  std::string record;
+  for (int m : moves) {
+    if (!record.empty()) record += ' ';
+    record += static_cast<char>('0' + m / 9);
+    record += static_cast<char>('0' + m % 9);
+  }
+  return "{\"ply\":" + std::to_string(at) + ",\"length\":" + std::to_string(moves.size()) +
+         ",\"cells\":\"" + cells + "\",\"quadrants\":" + integers(quadrants) +
+         ",\"next\":" + std::to_string(p.winner == 0 ? p.next : -1) +
+         ",\"toMove\":" + std::to_string(p.playerToMove()) + ",\"winner\":" + std::to_string(p.winner) +
+         ",\"legal\":" + integers(WebSession::legalMoves(p)) +
+         ",\"last\":" + std::to_string(at > 0 ? moves[at - 1] : -1) + ",\"record\":\"" + record +
+         "\",\"winRates\":" + array(winRates, number) + ",\"line\":" + integers(winningLine(p)) + "}";
+}
+
+// Replays a line of digit pairs (blanks anywhere) into moves; "" when every
+// move was legal, else which pair was not.
+std::string replayLine(std::string_view line, std::vector<int>& moves) {
+  Position p;
+  std::string digits;
+  for (char ch : line)
+    if (ch != ' ') digits += ch;
+  if (digits.size() % 2 != 0) return "the last move lacks its cell digit";
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const int q = digits[i] - '0';
+    const int c = digits[i + 1] - '0';
+    if (q < 0 || q > 8 || c < 0 || c > 8 || p.winner != 0 || !p.isLegal(q, c))
+      return "move " + std::to_string(i / 2 + 1) + " is not a legal move";
+    p.play(q, c);
+    moves.push_back(9 * q + c);
+  }
+  return "";
 }
 
 }  // namespace
@@ -125,19 +190,18 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_state(int ply) {
   const WebSession& s = current();
   const std::size_t length = s.moves().size();
   const std::size_t at = ply < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(ply), length);
-  const Position p = s.positionAt(at);
-  std::string cells;
-  for (int q = 0; q < 9; ++q)
-    for (int c = 0; c < 9; ++c) cells += static_cast<char>('0' + p.cell(q, c));
-  std::vector<int> quadrants;
-  for (int q = 0; q < 9; ++q) quadrants.push_back(p.quadrantState(q));
-  reply = "{\"ply\":" + std::to_string(at) + ",\"length\":" + std::to_string(length) +
-          ",\"cells\":\"" + cells + "\",\"quadrants\":" + integers(quadrants) +
-          ",\"next\":" + std::to_string(p.winner == 0 ? p.next : -1) +
-          ",\"toMove\":" + std::to_string(p.playerToMove()) + ",\"winner\":" + std::to_string(p.winner) +
-          ",\"legal\":" + integers(WebSession::legalMoves(p)) +
-          ",\"last\":" + std::to_string(at > 0 ? s.moves()[at - 1] : -1) + ",\"record\":\"" + s.record() +
-          "\",\"winRates\":" + array(s.winRates(), number) + ",\"line\":" + integers(winningLine(p)) + "}";
+  reply = stateJson(s.moves(), at, s.winRates());
+  return reply.c_str();
+}
+
+// The state (as uttt_state gives it, at the line's end, with no win rates)
+// of a line of moves that need not be the game's, such as a side line
+// played from a reviewed position: the game is not changed. A line that
+// cannot be replayed gives {"error": message naming the first bad pair}.
+EMSCRIPTEN_KEEPALIVE const char* uttt_line_state(const char* line) {
+  std::vector<int> moves;
+  const std::string error = replayLine(line, moves);
+  reply = error.empty() ? stateJson(moves, moves.size(), {}) : "{\"error\":\"" + error + "\"}";
   return reply.c_str();
 }
 
@@ -174,17 +238,14 @@ EMSCRIPTEN_KEEPALIVE void uttt_begin_search(double seconds, int purpose) {
   current().beginSearch(seconds, purpose == 1 ? WebSession::Purpose::Hint : WebSession::Purpose::Move);
 }
 
-// Searches the position after the game's first ply moves (clamped) for about
-// seconds, as a hint does, in a session of its own: the game is not changed.
-// The game's own tree is dropped to give the analysis the pool.
-EMSCRIPTEN_KEEPALIVE void uttt_begin_analysis(int ply, double seconds) {
+// Searches the position at the end of a line of moves (a side line, say) as
+// uttt_begin_analysis does. Returns "" when the search began; else the
+// line's fault, and nothing is searched.
+EMSCRIPTEN_KEEPALIVE const char* uttt_begin_analysis_line(const char* line, double seconds) {
+  std::vector<int> moves;
+  reply = replayLine(line, moves);
+  if (!reply.empty()) return reply.c_str();
   WebSession& game = current();
-  const std::size_t at = std::min<std::size_t>(ply < 0 ? 0 : static_cast<std::size_t>(ply), game.moves().size());
-  std::string line;
-  for (std::size_t i = 0; i < at; ++i) {
-    line += static_cast<char>('0' + game.moves()[i] / 9);
-    line += static_cast<char>('0' + game.moves()[i] % 9);
-  }
   game.dropTree();
   if (!analysis) {
     // The analysis shares the game's pool: the page has memory for one.
@@ -192,9 +253,24 @@ EMSCRIPTEN_KEEPALIVE void uttt_begin_analysis(int ply, double seconds) {
     analysis->search().reseed(pageSeed);
   }
   analysis->search().settings = pageSettings;
-  analysis->load(line);  // the game's own moves: always loads
+  analysis->load(line);  // replayed above: loads
   active = analysis.get();
   analysis->beginSearch(seconds, WebSession::Purpose::Hint);
+  return reply.c_str();
+}
+
+// Searches the position after the game's first ply moves (clamped) for about
+// seconds, as a hint does, in a session of its own: the game is not changed.
+// The game's own tree is dropped to give the analysis the pool.
+EMSCRIPTEN_KEEPALIVE void uttt_begin_analysis(int ply, double seconds) {
+  const WebSession& game = current();
+  const std::size_t at = std::min<std::size_t>(ply < 0 ? 0 : static_cast<std::size_t>(ply), game.moves().size());
+  std::string line;
+  for (std::size_t i = 0; i < at; ++i) {
+    line += static_cast<char>('0' + game.moves()[i] / 9);
+    line += static_cast<char>('0' + game.moves()[i] % 9);
+  }
+  uttt_begin_analysis_line(line.c_str(), seconds);
 }
 
 // {"done", "iterations", "elapsed" (seconds), "poolFull", "poolBytes",
@@ -213,6 +289,10 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_search_slice(double seconds) {
 
 EMSCRIPTEN_KEEPALIVE void uttt_cancel_search() { searched().cancelSearch(); }
 
+// Ends the computer's running move search and plays the move it prefers so
+// far: 1 when a move was played, 0 when no move search was running.
+EMSCRIPTEN_KEEPALIVE int uttt_move_now() { return active == &current() && current().finishNow() ? 1 : 0; }
+
 // After a hint: [[move code, share of visits], ...], most visited first.
 EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
   reply = array(searched().topMoves(static_cast<std::size_t>(count < 0 ? 0 : count)),
@@ -227,7 +307,9 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_top_moves(int count) {
 // shares for the player to move), "moves" ([move code, share of visits, win,
 // draw, loss] of the count most visited children, most visited first),
 // "root" ([win, draw, loss] of the root's own visits for the player who made
-// its move: after a move search, the computer's judgement of its move)}.
+// its move: after a move search, the computer's judgement of its move),
+// "line" (the expected play from the root: move codes, each the most visited
+// child of the one before, while it has at least kLineVisits visits)}.
 EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
   WebSession& s = searched();
   const Node* root = s.root();
@@ -251,7 +333,8 @@ EMSCRIPTEN_KEEPALIVE const char* uttt_analysis(int count) {
             return "[" + std::to_string(c->getMoveCode()) + "," + number(c->getNumVisits() / static_cast<double>(visits)) +
                    "," + outcome(c->getNumVisits(), c->getNumWins(), c->getNumTies()) + "]";
           }) +
-          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins(), root->getNumTies()) + "]}";
+          ",\"root\":[" + outcome(root->getNumVisits(), root->getNumWins(), root->getNumTies()) + "]" +
+          ",\"line\":" + integers(expectedLine(root, 8)) + "}";
   return reply.c_str();
 }
 

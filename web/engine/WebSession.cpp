@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Node.h"
 #include "NodePool.h"
@@ -155,6 +156,15 @@ WebSession::Progress WebSession::searchSlice(double sliceSeconds) {
   progress.elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
   progress.poolBytes = search_.pool().bytesReserved();
   return progress;
+}
+
+bool WebSession::finishNow() {
+  if (!driver_ || purpose_ != Purpose::Move) return false;
+  const std::optional<Move> win = driver_->winAtOnce();
+  driver_.reset();
+  if (win) append(9 * win->global + win->local, 1.0);
+  else chooseMove();
+  return true;
 }
 
 void WebSession::chooseMove() {

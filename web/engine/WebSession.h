@@ -97,6 +97,10 @@ class WebSession {
   bool searching() const { return driver_ != nullptr; }
   // Abandons a running search; the tree keeps what it learnt.
   void cancelSearch() { driver_.reset(); }
+  // Ends a running move search at once and plays the move it would choose
+  // now (its most visited); returns whether a move was played. Any other
+  // search is left running.
+  bool finishNow();
   // The session's search: its settings and generators.
   Search& search() { return search_; }
   // After a hint: the root's children with the most visits, at most count of

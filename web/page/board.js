@@ -1,5 +1,6 @@
-// The 9x9 board: nine quadrants of nine cell buttons. Moves are coded
-// 9 * quadrant + cell. Arrow keys move the focus over the whole grid, Enter
+// The 9x9 board: nine rows of nine cell buttons (as screen readers read
+// it), placed over nine quadrant boxes that draw the quadrants. Moves are
+// coded 9 * quadrant + cell. Arrow keys move the focus over the whole grid, Enter
 // or Space plays the focused cell; whether a move is legal is only ever read
 // from the engine's state.
 
@@ -31,33 +32,55 @@ export class Board {
     this.element = element;
     this.cells = [];
     this.quadrants = [];
+    this.bigs = [];
     this.focusMove = 40;
+    // Board tracks: three cells, a gutter, three cells, a gutter, three cells.
+    const track = (i) => i + Math.floor(i / 3) + 1;
     for (let q = 0; q < 9; q++) {
-      const quad = document.createElement('div');
-      quad.className = 'quadrant';
-      quad.setAttribute('role', 'presentation');
-      for (let c = 0; c < 9; c++) {
-        const move = 9 * q + c;
+      const box = document.createElement('div');
+      box.className = 'quadrant';
+      box.dataset.q = String(q);
+      const area = `${track(3 * Math.floor(q / 3))} / ${track(3 * (q % 3))} / span 3 / span 3`;
+      box.style.gridArea = area;
+      const big = document.createElement('div');
+      big.className = 'big';
+      big.style.gridArea = area;
+      element.append(box, big);
+      this.quadrants.push(box);
+      this.bigs.push(big);
+    }
+    for (let m = 0; m < 81; m++) this.cells.push(null);
+    for (let row = 0; row < 9; row++) {
+      const r = document.createElement('div');
+      r.className = 'board-row';
+      r.setAttribute('role', 'row');
+      for (let col = 0; col < 9; col++) {
+        const move = moveAt(row, col);
         const cell = document.createElement('button');
         cell.type = 'button';
         cell.className = 'cell';
+        cell.id = `cell-${move}`;
         cell.dataset.move = String(move);
+        cell.style.gridArea = `${track(row)} / ${track(col)}`;
         cell.setAttribute('role', 'gridcell');
         cell.tabIndex = move === this.focusMove ? 0 : -1;
-        cell.addEventListener('click', () => { this.setFocus(move, false); onPlay(move); });
-        quad.append(cell);
-        this.cells.push(cell);
+        cell.addEventListener('click', (e) => {
+          this.setFocus(move, false);
+          // A pointer leaves the focus off the board, so that the page's
+          // keys (arrows step through the game) work after a click.
+          if (e.detail > 0) cell.blur();
+          onPlay(move);
+        });
+        r.append(cell);
+        this.cells[move] = cell;
       }
-      const big = document.createElement('div');
-      big.className = 'big';
-      quad.append(big);
-      element.append(quad);
-      this.quadrants.push(quad);
+      element.append(r);
     }
     element.addEventListener('keydown', (e) => this.onKey(e, onPlay));
     element.addEventListener('focusin', (e) => {
       if (e.target.dataset.move) this.setFocus(Number(e.target.dataset.move), false);
     });
+    this.lastArrived = -1;
   }
 
   setFocus(move, focus = true) {
@@ -81,25 +104,30 @@ export class Board {
     }
   }
 
-  // Marks a cell that refused a click or key for a moment.
+  // Marks a cell that refused a click or key until the next drawing of the
+  // board (a move, a step, a new game) or the next refusal.
   flash(move) {
+    this.clearRefused();
     const cell = this.cells[move];
-    cell.classList.remove('refused');
     void cell.offsetWidth;  // restarts the animation
     cell.classList.add('refused');
   }
 
+  clearRefused() {
+    for (const c of this.element.querySelectorAll('.cell.refused')) c.classList.remove('refused');
+  }
+
   // Draws the engine's state. legal: whether the player may click now (the
-  // legal cells are highlighted then); hint: [[move, share], ...] or null;
-  // analysis: the engine's analysis of this position (uttt_analysis) or null,
-  // whose moves are marked with their share and the score of the player to
-  // move after them.
-  render(state, { legal, hint, analysis }) {
+  // legal cells are tinted then, and show the mark of ghost, the player to
+  // move, under a pointer); marks: the engine's analysis of this position
+  // (uttt_analysis, or a hint's) or null: its moves are marked with the
+  // score of the player to move after them and their rank; arrive: the
+  // move whose mark draws itself in (the computer's), or -1.
+  render(state, { legal, marks, arrive = -1 }) {
+    this.clearRefused();
     const legalSet = new Set(legal ? state.legal : []);
-    const marks = new Map((hint || []).map(([m, share]) => [m, { share }]));
-    if (analysis) {
-      for (const [m, share, win, draw] of analysis.moves) marks.set(m, { share, score: win + draw / 2 });
-    }
+    const marked = new Map((marks ? marks.moves : []).map(([m, share, win, draw], i) =>
+      [m, { share, score: win + draw / 2, rank: i + 1 }]));
     const line = new Set(state.line || []);
     this.element.classList.toggle('over', state.winner !== 0);
     for (let q = 0; q < 9; q++) {
@@ -110,41 +138,59 @@ export class Board {
       quad.classList.toggle('won-o', owner === 2);
       quad.classList.toggle('full', owner === -1);
       quad.classList.toggle('line', line.has(q));
-      const big = quad.querySelector('.big');
-      big.replaceChildren(...(owner > 0 ? [markSvg(owner)] : []));
+      this.bigs[q].replaceChildren(...(owner > 0 ? [markSvg(owner)] : []));
     }
     const pct = (x) => `${Math.round(x * 100)}%`;
+    const mover = playerName(state.toMove);
+    // The cell's name is its text: hidden words around the visible figures,
+    // so that what is read includes what is seen.
+    const words = (text) => {
+      const span = document.createElement('span');
+      span.className = 'sr';
+      span.textContent = text;
+      return span;
+    };
     for (let m = 0; m < 81; m++) {
       const cell = this.cells[m];
       const mark = Number(state.cells[m]);
       const isLegal = legalSet.has(m);
+      const owner = state.quadrants[Math.floor(m / 9)];
       cell.classList.toggle('legal', isLegal);
       cell.classList.toggle('last', state.last === m);
+      cell.classList.toggle('decided', owner > 0);
+      cell.classList.toggle('filled', owner === -1);
       cell.setAttribute('aria-disabled', isLegal ? 'false' : 'true');
-      const content = [];
-      if (mark) content.push(markSvg(mark));
-      const found = marks.get(m);
-      let extra = '';
-      if (found) {
-        const badge = document.createElement('span');
-        badge.className = 'hint';
-        badge.textContent = pct(found.share);
-        content.push(badge);
-        extra = `, ${analysis ? 'analysis' : 'hint'} ${pct(found.share)} of the search`;
-        if (found.score !== undefined) {
-          const value = document.createElement('span');
-          value.className = 'value';
-          value.textContent = Math.round(found.score * 100);
-          value.title = `${playerName(state.toMove)} scores ${pct(found.score)} after this move`;
-          content.push(value);
-          extra += `, ${playerName(state.toMove)} scores ${pct(found.score)}`;
-        }
-      }
-      cell.replaceChildren(...content);
       const q = Math.floor(m / 9);
       const what = mark ? playerName(mark) : isLegal ? 'empty, playable' : 'empty';
       const last = state.last === m ? ', last move' : '';
-      cell.setAttribute('aria-label', `quadrant ${q} cell ${m % 9}: ${what}${last}${extra}`);
+      const content = [words(`quadrant ${q} cell ${m % 9}: ${what}${last}`)];
+      if (mark) {
+        const svg = markSvg(mark);
+        // Drawn in once: a later drawing of the same position shows it still.
+        if (m === arrive && this.lastArrived !== m) svg.classList.add('arrive');
+        content.push(svg);
+      } else if (isLegal) {
+        const ghost = markSvg(state.toMove);
+        ghost.classList.replace('mark', 'ghost');  // a preview, not a mark on the board
+        content.push(ghost);
+      }
+      const found = marked.get(m);
+      if (found) {
+        const rank = document.createElement('span');
+        rank.className = 'rank';
+        rank.textContent = String(found.rank);
+        const badge = document.createElement('span');
+        badge.className = 'hint';
+        badge.textContent = pct(found.score);
+        content.push(words(', choice '), rank, words(` of the engine, ${pct(found.share)} of the search, ${mover} scores `), badge);
+        cell.dataset.share = String(found.share);
+        cell.dataset.score = String(found.score);
+      } else {
+        delete cell.dataset.share;
+        delete cell.dataset.score;
+      }
+      cell.replaceChildren(...content);
     }
+    this.lastArrived = arrive;
   }
 }

@@ -23,7 +23,8 @@ const pending = [];
 channel.port1.onmessage = () => pending.shift()();
 const yieldThen = (fn) => { pending.push(fn); channel.port2.postMessage(0); };
 
-// The running search: its request and how it reports when done.
+// The running search: its request, how it reports when done, and its last
+// progress.
 let search = null;
 
 function cancelSearch() {
@@ -35,16 +36,18 @@ function cancelSearch() {
 }
 
 // Runs slices of the search begun by begin() for request id until it is
-// done, then calls finish with the last progress. Progress messages carry
-// the search's findings so far unless quiet (the speed bench).
+// done, then calls finish with the last progress. Progress messages name
+// their search (so that the page can tell a late one of a search it has
+// left) and carry its findings so far unless quiet (the speed bench).
 function runSearch(id, seconds, begin, finish, quiet = false) {
   begin();
-  search = { id };
+  search = { id, finish, progress: null };
   const step = () => {
     if (!search || search.id !== id) return;  // cancelled meanwhile
     const progress = JSON.parse(call('uttt_search_slice', 'string', ['number'], [SLICE_SECONDS]));
     if (!progress.done) {
-      postMessage({ progress: { ...progress, seconds, analysis: quiet ? null : analysis() } });
+      search.progress = progress;
+      postMessage({ progress: { ...progress, seconds, searchId: id, analysis: quiet ? null : analysis() } });
       yieldThen(step);
       return;
     }
@@ -71,6 +74,8 @@ const handlers = {
     return { error, state: state() };
   },
   state(msg) { return { state: state(msg.ply) }; },
+  // The state at the end of any line of moves (a side line); the game stays.
+  lineState(msg) { return { state: JSON.parse(call('uttt_line_state', 'string', ['string'], [msg.line])) }; },
   think(msg) {
     const purpose = msg.purpose === 'hint' ? HINT : MOVE;
     call('uttt_set_evaluation', null, ['number'], [msg.evaluation === 'network' ? 1 : 0]);
@@ -82,16 +87,26 @@ const handlers = {
     });
     return undefined;  // the reply comes when the search is done
   },
-  // A search of the position after the game's first ply moves; the game stays.
+  // A search of the position at the end of a line of moves (the game's
+  // first moves, or a side line); the game stays.
   analyse(msg) {
     call('uttt_set_evaluation', null, ['number'], [msg.evaluation === 'network' ? 1 : 0]);
-    const begin = () => call('uttt_begin_analysis', null, ['number', 'number'], [msg.ply, msg.seconds]);
+    const begin = () => call('uttt_begin_analysis_line', 'string', ['string', 'number'], [msg.line, msg.seconds]);
     runSearch(msg.id, msg.seconds, begin, (progress) => {
       postMessage({ id: msg.id, progress, analysis: analysis() });
     });
     return undefined;
   },
   cancel() { cancelSearch(); return {}; },
+  // Ends the computer's think at once: it plays its best move so far and the
+  // think's request is answered as if its time had run out.
+  moveNow() {
+    if (!search || call('uttt_move_now', 'number') !== 1) return { ok: false };
+    const { finish, progress } = search;
+    search = null;
+    finish({ ...(progress || { iterations: 0, poolFull: false, poolBytes: 0, treeBytes: 0 }), done: true, winAtOnce: false });
+    return { ok: true };
+  },
   // Iterations of a search of each position (record lines), run as a hint is.
   bench(msg) {
     const results = [];
@@ -114,7 +129,7 @@ const handlers = {
 onmessage = async (event) => {
   await ready;
   const msg = event.data;
-  if (msg.type !== 'cancel' && msg.type !== 'state') cancelSearch();
+  if (!['cancel', 'state', 'lineState', 'moveNow'].includes(msg.type)) cancelSearch();
   const reply = handlers[msg.type](msg);
   if (reply !== undefined) postMessage({ id: msg.id, ...reply });
 };

@@ -5,7 +5,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serve, launch, openPage, record, status, waitForPlayer, legalCells, playToEnd, outputDir } = require('./support');
+const { serve, launch, openPage, record, status, waitForPlayer, legalCells, playToEnd, outputDir, startGame, openSetup } = require('./support');
 
 let server;
 let browser;
@@ -115,9 +115,9 @@ test('a hint marks the top moves on legal cells by their share of visits', async
   await page.waitForSelector('#board .cell .hint');
   const hints = await page.$$eval('#board .cell', (cells) => cells
     .filter((c) => c.querySelector('.hint'))
-    .map((c) => ({ legal: c.classList.contains('legal'), share: parseInt(c.querySelector('.hint').textContent, 10) })));
+    .map((c) => ({ legal: c.classList.contains('legal'), share: Number(c.dataset.share) })));
   assert.ok(hints.length >= 1 && hints.length <= 3);
-  for (const h of hints) assert.ok(h.legal && h.share >= 0 && h.share <= 100);
+  for (const h of hints) assert.ok(h.legal && h.share > 0 && h.share <= 1);
   assert.equal(await record(page), '', 'a hint plays nothing');
   assert.deepEqual(page.problems, []);
 });
@@ -145,8 +145,7 @@ test("the tree's memory is this search's, not what earlier searches took", async
   await waitForPlayer(page);
   const big = Number(/tree ([\d.]+) MB/.exec(await page.textContent('#iterations'))[1]);
   assert.ok(big >= 3, `a 1 s search grows a tree of some MB, read ${big}`);
-  await page.selectOption('#level', '0.2');
-  await page.click('#new');
+  await startGame(page, { side: 2, level: '0.2' });
   await waitForPlayer(page);
   const small = Number(/tree ([\d.]+) MB/.exec(await page.textContent('#iterations'))[1]);
   assert.ok(small < big / 2, `after a new game a 0.2 s search reads ${small} MB, the 1 s one ${big} MB`);
@@ -160,7 +159,8 @@ test('a thinking time out of range is refused, visibly, and the time in force st
     assert.match(await page.textContent('#custom-error'), /Refused: give a time from 0.05 to 60 seconds.*keeps thinking 0.05 s/, bad);
     assert.equal(await page.getAttribute('#custom-seconds', 'aria-invalid'), 'true');
     await page.click('#new');
-    assert.match(await page.textContent('#notice'), /Not started/);
+    assert.match(await page.textContent('#custom-error'), /Not started/);
+    assert.ok(await page.isVisible('#setup'), 'the dialog stays open');
   }
   await page.fill('#custom-seconds', '0.1');
   assert.equal(await page.textContent('#custom-error'), '');
@@ -194,24 +194,28 @@ test("take back: nothing to take back after the computer's opening, and not whil
   assert.deepEqual(page.problems, []);
 });
 
-test('on a phone: the board fits, its controls sit right under it, and nothing moves while the computer thinks', async () => {
+test('on a phone: the board and its controls fill the first screen, and nothing moves while the computer thinks', async () => {
   const page = await openPage(browser.context, server, '?seed=10&seconds=1');
-  await page.setViewportSize({ width: 360, height: 740 });
+  await page.setViewportSize({ width: 375, height: 740 });
   const box = (sel) => page.$eval(sel, (e) => { const r = e.getBoundingClientRect(); return { x: r.x + scrollX, y: r.y + scrollY, w: r.width, h: r.height }; });
+  // The settings come first, in a sheet along the bottom of the screen.
+  const sheet = await box('#setup');
+  assert.ok(Math.abs(sheet.y + sheet.h - 740) < 2 && sheet.w >= 374, `sheet ${JSON.stringify(sheet)}`);
+  await page.tap('#new');
+  await page.waitForFunction(() => !document.querySelector('#setup').open);
   const fit = await page.evaluate(() => ({ scroll: document.documentElement.scrollWidth, width: innerWidth }));
   assert.ok(fit.scroll <= fit.width, 'no sideways scrolling');
   const b = await box('#board');
-  assert.ok(Math.abs(b.w - b.h) < 2 && b.w > 300, `board ${b.w} x ${b.h}`);
-  for (const sel of ['#undo', '#hint', '#analyse', '#forward']) {
+  assert.ok(Math.abs(b.w - b.h) < 2 && b.w > 340, `board ${b.w} x ${b.h}`);
+  for (const sel of ['#status', '#evalbar', '#undo', '#hint', '#analyse', '#first', '#back', '#forward', '#last', '#moves']) {
     const c = await box(sel);
-    assert.ok(c.y >= b.y + b.h && c.y - (b.y + b.h) < 120, `${sel} ${c.y - (b.y + b.h)} px under the board`);
+    assert.ok(c.y >= 0 && c.y + c.h <= 740, `${sel} from ${c.y} to ${c.y + c.h}, within the first screen`);
   }
   // A long message is cut to its box instead of pushing the board down.
   await page.evaluate(() => { document.querySelector('#status').textContent = 'a long message '.repeat(40); });
   assert.equal((await box('#board')).y, b.y);
-  const where = async () => JSON.stringify(await Promise.all(['#board', '#undo', '#analyse', '#evalbar', '#new'].map(box)));
+  const where = async () => JSON.stringify(await Promise.all(['#board', '#undo', '#analyse', '#evalbar', '#open-new'].map(box)));
   const still = await where();
-  await page.tap('#new');
   await page.tap('#board .cell[data-move="40"]');
   await page.waitForFunction(() => /thinking/.test(document.querySelector('#status').textContent));
   await page.waitForFunction(() => /iterations/.test(document.querySelector('#iterations').textContent));
@@ -219,8 +223,6 @@ test('on a phone: the board fits, its controls sit right under it, and nothing m
   await waitForPlayer(page);
   assert.equal(await where(), still, 'nor after');
   assert.equal(pairs(await record(page)).length, 2);
-  fs.mkdirSync(outputDir, { recursive: true });
-  await page.screenshot({ path: path.join(outputDir, 'phone.png'), fullPage: true });
   assert.deepEqual(page.problems, []);
 });
 
@@ -235,4 +237,59 @@ test('the computer can be guided by its value network as well as playouts', asyn
   await waitForPlayer(page);
   assert.match(await page.textContent('#iterations'), /[1-9][\d,]* iterations/);
   assert.deepEqual(page.problems, []);
+});
+
+test('two players on one device: each click plays for the side to move, take back undoes one move, the evaluation hidden or shown', async () => {
+  const page = await openPage(browser.context, server, '?seed=16&seconds=0.05');
+  await page.check('input[name="side"][value="3"]');
+  await page.uncheck('#show-eval');
+  await page.click('#new');
+  for (const [move, want] of [[40, '44'], [36, '44 40'], [0, '44 40 00']]) {
+    await page.click(`#board .cell[data-move="${move}"]`);
+    await page.waitForFunction((w) => document.querySelector('#moves').dataset.record === w && document.body.dataset.busy === 'false', want);
+  }
+  await page.waitForTimeout(200);
+  assert.equal(await record(page), '44 40 00', 'no computer move in between');
+  assert.match(await status(page), /^O to move, in quadrant 0\.$/);
+  assert.equal(await page.textContent('#eval-text'), 'The engine\'s evaluation is hidden in this game.');
+  assert.ok(await page.isDisabled('#hint') && await page.isDisabled('#analyse'));
+  await page.click('#undo');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record === '44 40');
+  assert.match(await status(page), /^X to move, in quadrant 0\.$/);
+  // The link keeps the two players; opened again, nobody is the computer.
+  const link = await page.evaluate(() => location.hash);
+  assert.match(link, /side=both/);
+  const again = await openPage(browser.context, server, link);
+  assert.equal(await record(again), '44 40');
+  await again.click(`#board .cell[data-move="${(await legalCells(again))[0]}"]`);
+  await again.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length === 3);
+  assert.match(await status(again), /^O to move/);
+  // With the evaluation shown, analysis is there for both.
+  await openSetup(page);
+  assert.ok(await page.isChecked('input[name="side"][value="3"]') && !await page.isChecked('#show-eval'), 'the dialog shows the game in force');
+  await page.check('#show-eval');
+  await page.click('#new');
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record === '' && document.body.dataset.busy === 'false');
+  assert.ok(await page.isEnabled('#analyse') && await page.isEnabled('#hint'));
+  assert.equal(await page.textContent('#eval-text'), 'Move 0: not analysed yet.');
+  assert.deepEqual([...page.problems, ...again.problems], []);
+});
+
+test('sound is off until turned on, then each move sounds, and the choice is remembered', async () => {
+  const page = await openPage(browser.context, server, '?seed=17&seconds=0.05');
+  assert.equal(await page.isChecked('#sound'), false);
+  await page.click('#new');
+  await page.click('#board .cell[data-move="40"]');
+  await waitForPlayer(page);
+  assert.equal(await page.evaluate(() => document.body.dataset.sounds), undefined, 'silent by default');
+  await page.check('#sound');
+  await page.click(`#board .cell[data-move="${(await legalCells(page))[0]}"]`);
+  await page.waitForFunction(() => document.querySelector('#moves').dataset.record.split(' ').length === 4);
+  await waitForPlayer(page);
+  assert.equal(await page.evaluate(() => document.body.dataset.sounds), '2', 'my move and the reply');
+  const again = await openPage(browser.context, server, '?seed=17&seconds=0.05');
+  assert.equal(await again.isChecked('#sound'), true);
+  await again.click('#setup-cancel');
+  await again.uncheck('#sound');
+  assert.deepEqual([...page.problems, ...again.problems], []);
 });

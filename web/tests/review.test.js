@@ -3,7 +3,7 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { serve, launch, openPage, record, status, waitForPlayer, legalCells } = require('./support');
+const { serve, launch, openPage, record, status, waitForPlayer, legalCells, loadRecord } = require('./support');
 
 let server;
 let browser;
@@ -18,12 +18,7 @@ after(async () => { await browser.close(); await server.close(); });
 const FINISHED = '31 13 30 07 73 32 27 75 50 04 47 72 20 01 10 46 60 42 28 86 61 17 77 78 80 44 11 16 67 18';
 const WON_BY_X = '03 37 73 33 32 26 65 50 06 60 00 36 64 43 31 15 54 40 30 57 75 56 63';
 
-async function load(page, line) {
-  await page.fill('#load-line', line);
-  await page.click('#load');
-  await page.waitForFunction(() => document.body.dataset.busy === 'false' && document.querySelector('#load-message').textContent);
-  return page.textContent('#load-message');
-}
+const load = loadRecord;
 
 test('the moves are copied as a record line that loads the same game', async () => {
   const page = await openPage(browser.context, server, '?seed=8&seconds=0.05');
@@ -109,7 +104,7 @@ test('a loaded finished game names its winner by mark, shows a banner and the wi
     for (const q of line) assert.match(q, new RegExp(winner));
     // The last move won its quadrant; it keeps its outline at full strength.
     const last = await page.$eval('#board .cell.last', (c) => ({
-      opacity: getComputedStyle(c).opacity, shadow: getComputedStyle(c).boxShadow, won: /won/.test(c.parentElement.className) }));
+      opacity: getComputedStyle(c).opacity, shadow: getComputedStyle(c).boxShadow, won: /won/.test(document.querySelector(`#board .quadrant[data-q="${Math.floor(c.dataset.move / 9)}"]`).className) }));
     assert.ok(last.won && last.opacity === '1' && last.shadow !== 'none', JSON.stringify(last));
   }
   assert.deepEqual([...fresh.problems, ...asO.problems], []);
@@ -120,6 +115,7 @@ test('an empty line is refused and the game stays; the move list and the keys st
   await load(page, FINISHED);
   assert.match(await load(page, '   '), /^Not loaded: the line has no moves/);
   assert.equal(await record(page), FINISHED);
+  await page.click('#setup-cancel');
   const ply = () => page.textContent('#ply');
   await page.click('#moves button[data-ply="3"]');
   await page.waitForFunction(() => document.querySelector('#ply').textContent === '3 / 30');
@@ -161,4 +157,41 @@ test('a link carries the game, the side, the level and the move on show; a bad o
     assert.deepEqual([...pasted.problems, ...linked.problems], []);
   }
   assert.deepEqual([...page.problems, ...opened.problems], []);
+});
+
+test('after every move is analysed, each is graded by the score it lost, counted per side, and N finds the mistakes', async () => {
+  const page = await openPage(browser.context, server, '?seed=25&seconds=0.05');
+  await load(page, FINISHED);
+  assert.match(await page.textContent('#review'), /^Analyse every move/);
+  await page.click('#fill-chart');
+  await page.waitForFunction(() => document.querySelector('#fill-chart').textContent === 'Analyse every move'
+    && document.body.dataset.busy === 'false');
+  const moves = await page.$$eval('#moves button[data-ply]:not([data-ply="0"])', (bs) => bs.map((b) => ({
+    ply: Number(b.dataset.ply), grade: b.dataset.grade, loss: Number(b.dataset.loss),
+    symbol: b.querySelector('.grade') ? b.querySelector('.grade').textContent.replace(/, \w+$/, '') : null })));
+  assert.equal(moves.length, 30);
+  const bounds = { best: [0, 0.02], good: [0.02, 0.05], inaccuracy: [0.05, 0.1], mistake: [0.1, 0.2], blunder: [0.2, 1] };
+  const symbols = { best: '', good: '', inaccuracy: '?!', mistake: '?', blunder: '??' };
+  for (const m of moves) {
+    assert.ok(m.grade in bounds, `move ${m.ply} graded (the last one by the result)`);
+    const [lo, hi] = bounds[m.grade];
+    assert.ok(m.loss >= lo && (m.loss < hi || m.grade === 'blunder'), `move ${m.ply}: ${m.grade} for a loss of ${m.loss}`);
+    assert.equal(m.symbol, symbols[m.grade]);
+  }
+  // The counts per side are those of the marks.
+  const count = (side, grade) => moves.filter((m) => m.ply % 2 === (side === 'X' ? 1 : 0) && m.grade === grade).length;
+  const text = await page.textContent('#review');
+  for (const side of ['X', 'O']) {
+    const [, inacc, mist, blund] = new RegExp(`${side}: (\\d+) inaccurac(?:y|ies), (\\d+) mistakes?, (\\d+) blunders?`).exec(text);
+    assert.deepEqual([inacc, mist, blund].map(Number), [count(side, 'inaccuracy'), count(side, 'mistake'), count(side, 'blunder')], text);
+  }
+  // N steps from mistake to mistake.
+  const bad = moves.filter((m) => m.grade === 'mistake' || m.grade === 'blunder').map((m) => m.ply);
+  await page.keyboard.press('Home');
+  await page.waitForFunction(() => document.querySelector('#ply').textContent === '0 / 30');
+  for (const ply of bad.slice(0, 3)) {
+    await page.keyboard.press('n');
+    await page.waitForFunction((w) => document.querySelector('#ply').textContent === w, `${ply} / 30`);
+  }
+  assert.deepEqual(page.problems, []);
 });

@@ -17,6 +17,8 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.woff2': 'font/woff2',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
 // Serves siteDir on a free port; resolves to { url, bytesSent(), close() }.
@@ -110,4 +112,32 @@ async function playToEnd(page, seed) {
   }
 }
 
-module.exports = { serve, launch, openPage, record, status, waitForPlayer, legalCells, playToEnd, outputDir, repo };
+// Opens the new-game dialog unless it is open (a fresh page opens it).
+async function openSetup(page) {
+  if (!await page.isVisible('#setup')) await page.click('#open-new');
+  await page.waitForSelector('#setup[open]');
+}
+
+// Starts a new game from the dialog: side 1 (X) or 2 (O), and a level
+// option value when given.
+async function startGame(page, { side, level } = {}) {
+  await openSetup(page);
+  if (side) await page.check(`input[name="side"][value="${side}"]`);
+  if (level) await page.selectOption('#level', level);
+  await page.click('#new');
+}
+
+// Loads a record line from the dialog; resolves to the page's answer.
+async function loadRecord(page, line) {
+  await openSetup(page);
+  await page.fill('#load-line', line);
+  await page.evaluate(() => { document.querySelector('#load-message').textContent = ''; });
+  await page.click('#load');
+  await page.waitForFunction(() => document.body.dataset.busy === 'false' && document.querySelector('#load-message').textContent);
+  return page.textContent('#load-message');
+}
+
+module.exports = {
+  serve, launch, openPage, record, status, waitForPlayer, legalCells, playToEnd, outputDir, repo,
+  openSetup, startGame, loadRecord,
+};
