@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       if (node->position().playerToMove() == enginePlayer) {
         const auto start = std::chrono::steady_clock::now();
         SearchReport report;
-        move = threads.getMove(node, seconds, Disposal::immediate, report);
+        move = threads.getMove(node, seconds, Disposal::immediate, report).value();
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double iterations =

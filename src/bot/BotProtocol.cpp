@@ -190,10 +190,14 @@ void playTurns(std::istream& in, LineInput& input, std::ostream& out, std::ostre
 
     const double spent = std::chrono::duration<double>(Clock::now() - start).count();
     SearchReport report;
-    const Move move = searches.parallel.getMove(game.now(), settings.seconds - spent, Disposal::deferred, report);
-    if (!game.now()->isLegal(move)) throw std::logic_error("the search chose an illegal move");
-    game.play(move);
-    answer(out, move, *game.now());
+    const std::optional<Move> move =
+        searches.parallel.getMove(game.now(), settings.seconds - spent, Disposal::deferred, report);
+    if (!move)
+      throw std::runtime_error(report.failure == SearchFailure::noChildren ? "the search failed: No Children..."
+                                                                            : "the search failed: No Move found...");
+    if (!game.now()->isLegal(*move)) throw std::logic_error("the search chose an illegal move");
+    game.play(*move);
+    answer(out, *move, *game.now());
     if (settings.reportTiming) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       err << "uttt_bot: turn " << turn << " answered in " << ms << " ms" << std::endl;
@@ -259,8 +263,6 @@ int runBot(std::istream& in, std::ostream& out, std::ostream& err, const BotSett
     err << "uttt_bot: out of memory for the game tree" << std::endl;
   } catch (const std::exception& e) {
     err << "uttt_bot: " << e.what() << std::endl;
-  } catch (const char* message) {
-    err << "uttt_bot: the search failed: " << message << std::endl;
   }
   return 1;
 }

@@ -39,17 +39,26 @@ void setConsoleThreads(int threads) {
   if (threads > 1) consoleThreads() = std::make_unique<ParallelSearch>(search, threads, share);
 }
 
-void select(Node* root) { select(consoleSearch(), root); }
+void select(Node* root) {
+  if (!select(consoleSearch(), root)) throw kNoChildren;
+}
+
+void printSearchReport(std::ostream& out, const SearchReport& report, bool failed) {
+  if (!report.searched || !report.pruned) return;
+  out << report.freeAfterPruning << std::endl;
+  if (failed) return;
+  out << "    numP1Wins:  " << report.counters.p1Wins << std::endl;
+  out << "    numP2Wins:  " << report.counters.p2Wins << std::endl;
+  out << "    numTies:    " << report.counters.ties << std::endl;
+  out << report.childWinsSum << std::endl;
+}
 
 Move getMove(Node* root, double seconds) {
   SearchReport report;
-  try {
-    const Move move = consoleThreads() ? consoleThreads()->getMove(root, seconds, Disposal::immediate, report)
+  const std::optional<Move> move = consoleThreads()
+                                       ? consoleThreads()->getMove(root, seconds, Disposal::immediate, report)
                                        : getMove(consoleSearch(), root, seconds, Disposal::immediate, report);
-    printSearchReport(std::cout, report);
-    return move;
-  } catch (const char*) {
-    printSearchReport(std::cout, report, true);
-    throw;
-  }
+  printSearchReport(std::cout, report, !move);
+  if (!move) throw report.failure == SearchFailure::noChildren ? kNoChildren : kNoMoveFound;
+  return *move;
 }

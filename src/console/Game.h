@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "Backpropagation.h"
 #include "Descent.h"
@@ -37,8 +38,19 @@ extern std::int32_t& numTies;
 // Call before the first node of a game exists; 1 is a single search.
 void setConsoleThreads(int threads);
 
-// One iteration of the console's search from root (see select(Search&, ...)).
+// The console's failures of a search, as it throws them (const char*).
+inline constexpr const char* kNoMoveFound = "No Move found...";
+inline constexpr const char* kNoChildren = "No Children...";
+
+// One iteration of the console's search from root (see select(Search&, ...));
+// throws kNoChildren where the search reports that failure.
 void select(Node* root);
+
+// Prints a report as the console shows it: the free count, then the three
+// counters, then the children's win sum, a line each; nothing when it did
+// not search. When the search failed, only the free count is printed, and
+// only if the search had pruned.
+void printSearchReport(std::ostream& out, const SearchReport& report, bool failed = false);
 
 // Chooses the computer's move in root's position (not finished) with the
 // console's search: a game-winning move at once, otherwise the most visited
@@ -47,6 +59,7 @@ void select(Node* root);
 // 81 free nodes and the thinking time lasts: the first takes most of it
 // (first_search_share), the second the rest; even a zero, negative or NaN
 // time gets a short minimal search. Prints the free count, the counters and
-// the children's win sum. Throws "No Move found..." when the root ends up
-// unvisited or without children.
+// the children's win sum. Throws kNoMoveFound when the root ends up
+// unvisited or without children, kNoChildren when the search met a position
+// without a legal move.
 Move getMove(Node* root, double seconds);

@@ -13,7 +13,7 @@ namespace {
 // One iteration with the given leaf evaluation: the position is carried
 // down the descent, one move per level.
 template <class Evaluator>
-void selectWith(Search& search, Node* root, Position pos, Evaluator& eval) {
+bool selectWith(Search& search, Node* root, Position pos, Evaluator& eval) {
   // A node's own visits leave out the priors it got as a child; they are
   // known from its parent's, level by level (the root's count as its own).
   const SearchSettings& settings = search.settings;
@@ -39,31 +39,32 @@ void selectWith(Search& search, Node* root, Position pos, Evaluator& eval) {
     if (settings.policy.solver != 0.0 && pos.winner == node->getPlayer()) proveWin(search.above.root, node);
     backpropogate(search, node, pos.winner);
   } else if (!node->hasMove() || node->getNumVisits() != 0) {
-    expandAt(search, node, pos, eval);
+    return expandAt(search, node, pos, eval);
   } else {
     backpropogate(search, node, eval.evaluate(pos));
   }
+  return true;
 }
 
-// Calls work with the playout evaluator, readying the priors' network at
-// start when the search gives priors.
-template <class Work>
-void withEvaluator(Search& search, const Position& start, Work&& work) {
+// The playout evaluator, with the priors' network readied at start when the
+// search gives priors.
+PlayoutEvaluator evaluatorFrom(Search& search, const Position& start) {
   if (search.settings.priorVisits > 0) search.networkLeaf().begin(start);
-  PlayoutEvaluator eval{search.playout};
-  work(eval);
+  return PlayoutEvaluator{search.playout};
 }
 
 }  // namespace
 
-void select(Search& search, Node* root) { select(search, root, root->position()); }
+bool select(Search& search, Node* root) { return select(search, root, root->position()); }
 
-void select(Search& search, Node* root, const Position& pos) {
-  withEvaluator(search, pos, [&](auto& eval) { selectWith(search, root, pos, eval); });
+bool select(Search& search, Node* root, const Position& pos) {
+  PlayoutEvaluator eval = evaluatorFrom(search, pos);
+  return selectWith(search, root, pos, eval);
 }
 
-void expand(Search& search, Node* node) {
-  if (!node->hasNoChildren()) return;
+bool expand(Search& search, Node* node) {
+  if (!node->hasNoChildren()) return true;
   const Position pos = node->position();
-  withEvaluator(search, pos, [&](auto& eval) { expandAt(search, node, pos, eval); });
+  PlayoutEvaluator eval = evaluatorFrom(search, pos);
+  return expandAt(search, node, pos, eval);
 }

@@ -131,7 +131,7 @@ void ParallelSearch::onEveryThread(const std::function<void(std::size_t)>& work)
     if (f) std::rethrow_exception(f);
 }
 
-Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, SearchReport& report) {
+std::optional<Move> ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, SearchReport& report) {
   if (helpers_.empty()) return ::getMove(main_, root, seconds, pruned, report);
   report = SearchReport{};
   follow(root, pruned);
@@ -156,6 +156,12 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
     }
   });
 
+  for (auto& d : drivers) {
+    if (d->failure()) {
+      report.failure = d->failure();
+      return std::nullopt;
+    }
+  }
   report.pruned = drivers[0]->pruned();
   report.freeAfterPruning = drivers[0]->freeAfterPruning();
   for (auto& d : drivers) {
@@ -164,7 +170,10 @@ Move ParallelSearch::getMove(Node* root, double seconds, Disposal pruned, Search
     report.counters.ties += d->search().counters.ties;
     report.iterations += d->iterations();
   }
-  if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
+  if (root->getNumVisits() == 0 || root->hasNoChildren()) {
+    report.failure = SearchFailure::noMove;
+    return std::nullopt;
+  }
   const Move mainChoice = getChildVisitedMost(main_, root, report.childWinsSum);
   if (!split) return mainChoice;
   adoptChoice(drivers, root, keep, pruned);

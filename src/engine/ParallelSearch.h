@@ -36,7 +36,7 @@ class ParallelSearch {
   // getMove (SearchDriver.h) on every tree at once; the report's counters
   // and iterations are the sums of all searches, its free count the
   // caller's pool's.
-  Move getMove(Node* root, double seconds, Disposal pruned, SearchReport& report);
+  std::optional<Move> getMove(Node* root, double seconds, Disposal pruned, SearchReport& report);
   // searchUntilInput on every tree at once; inputWaiting is asked on the
   // calling thread only. Returns the iterations of all searches.
   std::uint64_t searchUntilInput(Node* root, const std::function<bool()>& inputWaiting);

@@ -86,7 +86,11 @@ bool SearchDriver::step(Clock::time_point sliceEnd) {
       over = true;
       break;
     }
-    select(search_, root_, rootPosition_);
+    if (!select(search_, root_, rootPosition_)) {
+      failure_ = SearchFailure::noChildren;
+      phase_ = Phase::done;
+      return true;
+    }
     ++phaseIterations_;
     ++iterations_;
     // More iterations than the pool has nodes: a proven root grows no tree.
@@ -142,13 +146,6 @@ void SearchDriver::run() {
   }
 }
 
-Move SearchDriver::finish() {
-  if (winAtOnce_) return *winAtOnce_;
-  if (root_->getNumVisits() == 0 || root_->hasNoChildren()) throw "No Move found...";
-  double winsSum = 0;
-  return getChildVisitedMost(search_, root_, winsSum);
-}
-
 bool visitSort(const Node* a, const Node* b) { return a->getNumVisits() > b->getNumVisits(); }
 
 Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
@@ -171,26 +168,23 @@ Move getChildVisitedMost(Search& search, Node* node, double& winsSum) {
   return children[static_cast<std::size_t>(bestIndex < 0 ? 0 : bestIndex)].getMove();
 }
 
-void printSearchReport(std::ostream& out, const SearchReport& report, bool failed) {
-  if (!report.searched || !report.pruned) return;
-  out << report.freeAfterPruning << std::endl;
-  if (failed) return;
-  out << "    numP1Wins:  " << report.counters.p1Wins << std::endl;
-  out << "    numP2Wins:  " << report.counters.p2Wins << std::endl;
-  out << "    numTies:    " << report.counters.ties << std::endl;
-  out << report.childWinsSum << std::endl;
-}
-
-Move getMove(Search& search, Node* root, double seconds, Disposal pruned, SearchReport& report) {
+std::optional<Move> getMove(Search& search, Node* root, double seconds, Disposal pruned, SearchReport& report) {
   report = SearchReport{};
   SearchDriver driver(search, root, SearchLimits{seconds, true, pruned, {}, {}});
   if (driver.winAtOnce()) return *driver.winAtOnce();
   report.searched = true;
   driver.run();
+  if (driver.failure()) {
+    report.failure = driver.failure();
+    return std::nullopt;
+  }
   report.pruned = driver.pruned();
   report.freeAfterPruning = driver.freeAfterPruning();
   report.iterations = driver.iterations();
-  if (root->getNumVisits() == 0 || root->hasNoChildren()) throw "No Move found...";
+  if (root->getNumVisits() == 0 || root->hasNoChildren()) {
+    report.failure = SearchFailure::noMove;
+    return std::nullopt;
+  }
   report.counters = search.counters;
   return getChildVisitedMost(search, root, report.childWinsSum);
 }

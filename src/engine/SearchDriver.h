@@ -48,6 +48,11 @@ struct SearchLimits {
   std::function<bool()> makeRoom;
 };
 
+// Why a move search gave no move: the root ended up unvisited or without
+// children (the pool had no room for them), or an iteration reached an
+// unfinished position without a legal move, which no game reaches.
+enum class SearchFailure { noMove, noChildren };
+
 // One resumable search loop: begin with a root and its limits, step it (in
 // one go, or in slices for a caller that must answer in between), choose,
 // finish with a report. It never prints. Every step runs with the search's
@@ -84,14 +89,11 @@ class SearchDriver {
   // Steps every phase to its end, keeping the broad phase's own choice.
   void run();
 
-  // The move: the winning move found at the start, or the most visited
-  // child (equal counts decided by tie-break draws). Throws "No Move
-  // found..." when the root ended up unvisited or without children.
-  Move finish();
-
   const std::optional<Move>& winAtOnce() const { return winAtOnce_; }
   std::uint64_t iterations() const { return iterations_; }
   bool poolFull() const { return poolFull_; }
+  // Why the search could not go on, if it could not (see SearchFailure).
+  std::optional<SearchFailure> failure() const { return failure_; }
   bool pruned() const { return pruned_; }
   // Free nodes right after pruning.
   std::uint64_t freeAfterPruning() const { return freeAfterPruning_; }
@@ -113,6 +115,7 @@ class SearchDriver {
   // Iterations the tree's counts still had room for at the start.
   std::uint64_t countRoom_ = 0;
   bool poolFull_ = false;
+  std::optional<SearchFailure> failure_;
   bool pruned_ = false;
   std::uint64_t freeAfterPruning_ = 0;
   std::optional<Move> winAtOnce_;
@@ -129,18 +132,15 @@ struct SearchReport {
   SearchCounters counters;
   double childWinsSum = 0;
   std::uint64_t iterations = 0;
+  // Set when no move came of the search.
+  std::optional<SearchFailure> failure;
 };
 
-// Prints a report as the console shows it: the free count, then the three
-// counters, then the children's win sum, a line each; nothing when it did
-// not search. When the search failed, only the free count is printed, and
-// only if the search had pruned.
-void printSearchReport(std::ostream& out, const SearchReport& report, bool failed = false);
-
 // Chooses the move in root's position (not finished) by a whole move search
-// (see SearchLimits), printing nothing: the report goes to the caller, its
-// free count set even when "No Move found..." is thrown.
-Move getMove(Search& search, Node* root, double seconds, Disposal pruned, SearchReport& report);
+// (see SearchLimits): nullopt, with the report's failure saying why, when
+// the search gave none. The report goes to the caller, its free count set
+// even then.
+std::optional<Move> getMove(Search& search, Node* root, double seconds, Disposal pruned, SearchReport& report);
 
 // Searches root's position while the opponent thinks (pondering): until
 // inputWaiting() says the opponent's move has come, asked about every 64

@@ -30,7 +30,7 @@ class DeferredFreeingTest : public SearchTest {};
 // The console's search choosing a move with the pruned moves deferred.
 Move deferredMove(Node* root) {
   SearchReport report;
-  return getMove(consoleSearch(), root, 0.0, Disposal::deferred, report);
+  return getMove(consoleSearch(), root, 0.0, Disposal::deferred, report).value();
 }
 
 TEST_F(DeferredFreeingTest, DiscardFreesNothingUntilReclaimedThenEverythingInBoundedSteps) {

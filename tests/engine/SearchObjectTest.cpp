@@ -98,7 +98,7 @@ TEST(SearchObject, SeveralTreesAtOnceRepeatFollowTheGameAndAgreeOnTheMove) {
     int adopted = 0;
     for (int ply = 0; ply < 6; ++ply) {
       SearchReport report;
-      const Move move = parallel.getMove(now, 0.0, Disposal::immediate, report);
+      const Move move = parallel.getMove(now, 0.0, Disposal::immediate, report).value();
       EXPECT_TRUE(now->isLegal(move));
       EXPECT_EQ(report.iterations, static_cast<std::uint64_t>(threads) * 2 * kMinIterations);
       EXPECT_EQ(report.counters.p1Wins + report.counters.p2Wins + report.counters.ties,

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "NodePool.h"
@@ -82,8 +83,9 @@ int searchMove(Search& search, const std::vector<int>& moves, Sample& sample, in
   int code = 0;
   if (children == nullptr || isWin(node) != nullptr) {
     SearchReport report;
-    const Move chosen = getMove(search, node, kThinkingSeconds, Disposal::immediate, report);
-    code = chosen.code();
+    const std::optional<Move> chosen = getMove(search, node, kThinkingSeconds, Disposal::immediate, report);
+    if (!chosen) throw std::runtime_error("the search found no move");
+    code = chosen->code();
   } else {
     // One phase on the root as it is, until the pool is full.
     SearchDriver driver(search, node, SearchLimits{kThinkingSeconds, false, Disposal::immediate, {}, {}});
