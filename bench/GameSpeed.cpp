@@ -93,9 +93,6 @@ int main(int argc, char** argv) {
       else if (flag == "--games") games = std::atoi(value.c_str());
       else if (flag == "--seed") seed = static_cast<unsigned>(std::atoi(value.c_str()));
       else if (flag == "--reference") reference = value;
-      else if (flag == "--prior") error = applySetting(settings, "prior", value);
-      else if (flag == "--prior-at") error = applySetting(settings, "prior_at", value);
-      else if (flag == "--prior-wide") error = applySetting(settings, "prior_wide", value);
       else error = "unknown option " + flag;
     }
     if (error) {

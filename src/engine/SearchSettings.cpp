@@ -13,29 +13,54 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// One row of the table. A number is accepted in [low, high], or (low, high]
-// with lowOpen, and must be whole with integral; a choice or a file name is
-// parsed by `parse` alone.
+// What a setting's value is; the range text of the help and of refusals
+// follows from it and the row's bounds.
+enum class Kind {
+  share,  // a decimal number in [0, 1]
+  real,   // a decimal number in [low, high], or (low, high] with lowOpen
+  whole,  // a whole number in [low, high]
+  file,   // a weights file's name
+};
+
+// One row of the table: everything about one setting. The defaults of
+// SearchSettings are the rows' defaults.
 struct Setting {
   const char* name;
-  const char* range;  // as the messages and the help show it
   const char* help;
+  Kind kind;
   double low;
   bool lowOpen;
   double high;
-  bool integral;
+  double byDefault;  // numbers only; a file setting has none
+  // Whether it changes how the search plays, as describeSettings lists them
+  // (how many cores and which weights file hold the network do not).
+  bool shapesPlay;
   std::function<void(SearchSettings&, double)> set;
   std::function<double(const SearchSettings&)> get;
-  // For settings that are not numbers: their value as text.
-  std::function<std::string(const SearchSettings&)> show;
-  // For settings that are not numbers: nullopt when parsed and set.
-  std::function<std::optional<std::string>(SearchSettings&, std::string_view)> parse;
 };
 
+// A bound as the texts show it: whole numbers without an exponent.
 std::string shown(double v) {
+  if (std::isinf(v)) return "inf";
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   std::ostringstream out;
   out << v;
   return out.str();
+}
+
+std::string rangeOf(const Setting& row) {
+  switch (row.kind) {
+    case Kind::share:
+      return "a share from 0 to 1";
+    case Kind::whole:
+      return "a whole number from " + shown(row.low) + " to " + shown(row.high);
+    case Kind::file:
+      return "a weights file";
+    case Kind::real:
+      break;
+  }
+  const std::string low = (row.lowOpen ? "above " : "") + shown(row.low);
+  return std::isinf(row.high) ? low + ", inf allowed" : low + " to " + shown(row.high);
 }
 
 // Exactly, for fingerprints: the shortest text need not round-trip.
@@ -47,46 +72,43 @@ std::string exact(double v) {
 
 const std::vector<Setting>& table() {
   static const std::vector<Setting> rows = {
-      {"exploration", "above 0 to 100", "weight of the exploration term of the selection score", 0, true, 100,
-       false, [](SearchSettings& s, double v) { s.policy.exploration = v; },
-       [](const SearchSettings& s) -> double { return s.policy.exploration; }, {}, {}},
-      {"tie_value", "a share from 0 to 1", "what a tie is worth to both players, as a share of a win", 0, false, 1, false,
+      {"exploration", "weight of the exploration term of the selection score", Kind::real, 0, true, 100, 0.5, true,
+       [](SearchSettings& s, double v) { s.policy.exploration = v; },
+       [](const SearchSettings& s) { return s.policy.exploration; }},
+      {"tie_value", "what a tie is worth to both players, as a share of a win", Kind::share, 0, false, 1, 0.3, true,
        [](SearchSettings& s, double v) { s.policy.tieValue = v; },
-       [](const SearchSettings& s) -> double { return s.policy.tieValue; }, {}, {}},
-      {"unvisited", "above 0, inf allowed", "score of a child without visits (inf: every child once first)", 0,
-       true, kInfinity, false, [](SearchSettings& s, double v) { s.policy.unvisited = v; },
-       [](const SearchSettings& s) -> double { return s.policy.unvisited; }, {}, {}},
-      {"solver", "0 to 1", "whether proven results override the statistics (1) or not (0)", 0, false, 1, false,
+       [](const SearchSettings& s) { return s.policy.tieValue; }},
+      {"unvisited", "score of a child without visits (inf: every child once first)", Kind::real, 0, true, kInfinity,
+       kInfinity, true, [](SearchSettings& s, double v) { s.policy.unvisited = v; },
+       [](const SearchSettings& s) { return s.policy.unvisited; }},
+      {"solver", "whether proven results override the statistics (1) or not (0)", Kind::real, 0, false, 1, 1, true,
        [](SearchSettings& s, double v) { s.policy.solver = v; },
-       [](const SearchSettings& s) -> double { return s.policy.solver; }, {}, {}},
-      {"first_search_share", "a share from 0 to 1", "share of the time for the broad search that chooses the move", 0, false,
-       1, false, [](SearchSettings& s, double v) { s.firstSearchShare = v; },
-       [](const SearchSettings& s) -> double { return s.firstSearchShare; }, {}, {}},
-      {"prior", "a whole number from 0 to 1000000", "results of the network's priors given to each child (0: none)",
-       0, false, 1e6, true, [](SearchSettings& s, double v) { s.priorVisits = static_cast<std::int32_t>(v); },
-       [](const SearchSettings& s) -> double { return s.priorVisits; }, {}, {}},
-      {"prior_at", "a whole number from 0 to 1000000", "own visits of a node when its children get their priors",
-       0, false, 1e6, true, [](SearchSettings& s, double v) { s.priorAt = static_cast<std::int32_t>(v); },
-       [](const SearchSettings& s) -> double { return s.priorAt; }, {}, {}},
-      {"prior_wide", "a whole number from 0 to 1000000",
-       "nodes with more children than this get their priors at 2 visits (0: none do)", 0, false, 1e6, true,
-       [](SearchSettings& s, double v) { s.priorWide = static_cast<std::int32_t>(v); },
-       [](const SearchSettings& s) -> double { return s.priorWide; }, {}, {}},
-      {"net", "a weights file", "the network's weights from a file instead of the built-in ones", 0, false, 0,
-       false, {}, {}, [](const SearchSettings& s) { return s.network ? std::string("(file)") : std::string("built-in"); },
-       [](SearchSettings& s, std::string_view text) -> std::optional<std::string> {
-         try {
-           s.network = nnue::loadNetworkFile(std::string(text));
-         } catch (const std::exception& e) {
-           return std::string(e.what());
-         }
-         return std::nullopt;
-       }},
-      {"threads", "a whole number from 1 to 64", "searches of one move at once, each on its own tree and core", 1,
-       false, 64, true, [](SearchSettings& s, double v) { s.threads = static_cast<int>(v); },
-       [](const SearchSettings& s) -> double { return s.threads; }, {}, {}},
+       [](const SearchSettings& s) { return s.policy.solver; }},
+      {"first_search_share", "share of the time for the broad search that chooses the move", Kind::share, 0, false,
+       1, 0.97, true, [](SearchSettings& s, double v) { s.firstSearchShare = v; },
+       [](const SearchSettings& s) { return s.firstSearchShare; }},
+      {"prior", "results of the network's priors given to each child (0: none)", Kind::whole, 0, false, 1e6, 0, true,
+       [](SearchSettings& s, double v) { s.priorVisits = static_cast<std::int32_t>(v); },
+       [](const SearchSettings& s) -> double { return s.priorVisits; }},
+      {"prior_at", "own visits of a node when its children get their priors", Kind::whole, 0, false, 1e6, 4, true,
+       [](SearchSettings& s, double v) { s.priorAt = static_cast<std::int32_t>(v); },
+       [](const SearchSettings& s) -> double { return s.priorAt; }},
+      {"prior_wide", "nodes with more children than this get their priors at 2 visits (0: none do)", Kind::whole, 0,
+       false, 1e6, 0, true, [](SearchSettings& s, double v) { s.priorWide = static_cast<std::int32_t>(v); },
+       [](const SearchSettings& s) -> double { return s.priorWide; }},
+      {"net", "the network's weights from a file instead of the built-in ones", Kind::file, 0, false, 0, 0, false,
+       {}, {}},
+      {"threads", "searches of one move at once, each on its own tree and core", Kind::whole, 1, false, 64, 1, false,
+       [](SearchSettings& s, double v) { s.threads = static_cast<int>(v); },
+       [](const SearchSettings& s) -> double { return s.threads; }},
   };
   return rows;
+}
+
+// The value of a row as the help and the fingerprints show it.
+std::string valueOf(const Setting& row, const SearchSettings& s, bool exactly) {
+  if (row.kind == Kind::file) return s.network ? "(file)" : "built-in";
+  return exactly ? exact(row.get(s)) : shown(row.get(s));
 }
 
 // The whole text as a decimal number (or inf, nan). strtod rather than
@@ -104,29 +126,32 @@ bool parseNumber(std::string_view text, double& value) {
 
 }  // namespace
 
+SearchSettings::SearchSettings() {
+  for (const Setting& row : table())
+    if (row.kind != Kind::file) row.set(*this, row.byDefault);
+}
+
 SearchSettings strongSettings() {
   SearchSettings s;
-  s.priorVisits = 64;
-  s.priorAt = 4;
-  s.priorWide = 9;
+  for (const char* assignment : kStrongSettings) applySetting(s, assignment);
   return s;
 }
 
 std::optional<std::string> applySetting(SearchSettings& settings, std::string_view name, std::string_view value) {
   for (const Setting& row : table()) {
     if (name != row.name) continue;
-    const std::string bad = "bad value \"" + std::string(value) + "\" for " + row.name + " (" + row.range + ")";
-    if (row.parse) {
-      SearchSettings changed = settings;
-      std::optional<std::string> error = row.parse(changed, value);
-      if (error) return error->empty() ? bad : *error;
-      settings = std::move(changed);
+    if (row.kind == Kind::file) {
+      try {
+        settings.network = nnue::loadNetworkFile(std::string(value));
+      } catch (const std::exception& e) {
+        return std::string(e.what());
+      }
       return std::nullopt;
     }
     double v = 0;
     if (!parseNumber(value, v) || std::isnan(v) || v < row.low || (row.lowOpen && v == row.low) || v > row.high ||
-        (row.integral && v != std::floor(v)))
-      return bad;
+        (row.kind == Kind::whole && v != std::floor(v)))
+      return "bad value \"" + std::string(value) + "\" for " + row.name + " (" + rangeOf(row) + ")";
     row.set(settings, v);
     return std::nullopt;
   }
@@ -146,10 +171,10 @@ std::string settingsHelp(const SearchSettings& base) {
     out += "  ";
     out += row.name;
     out += "=";
-    out += row.range;
+    out += rangeOf(row);
     out += "\n      ";
     out += row.help;
-    out += " (default " + (row.get ? shown(row.get(base)) : row.show(base)) + ")\n";
+    out += " (default " + valueOf(row, base, false) + ")\n";
   }
   return out;
 }
@@ -163,12 +188,11 @@ std::vector<std::string> settingNames() {
 std::string describeSettings(const SearchSettings& settings) {
   std::string out;
   for (const Setting& row : table()) {
-    const std::string_view name = row.name;
-    if (name == "threads" || name == "net") continue;
+    if (!row.shapesPlay) continue;
     if (!out.empty()) out += ' ';
     out += row.name;
     out += '=';
-    out += row.get ? exact(row.get(settings)) : row.show(settings);
+    out += valueOf(row, settings, true);
   }
   return out;
 }

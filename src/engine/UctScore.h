@@ -14,18 +14,19 @@
 // they give the same bits for the same counts.
 namespace uct {
 
-// The knobs of the score, part of each search's settings. The defaults are
-// the values measured matches chose (see docs/strength.md).
+// The knobs of the score, part of each search's settings, whose table holds
+// their defaults (SearchSettings.cpp; docs/strength.md says how matches
+// chose them).
 struct Policy {
   // Weight of the exploration term: wins/visits + exploration * sqrt(ln N / visits).
-  double exploration = 0.5;
+  double exploration = 0;
   // What a tie is worth to both players, as a share of a win. Below a half:
   // a tie is only a little better than a loss, so the search plays for wins.
-  double tieValue = 0.3;
-  // Score of a child without visits; the default tries every child once first.
-  double unvisited = std::numeric_limits<double>::infinity();
+  double tieValue = 0;
+  // Score of a child without visits; infinite tries every child once first.
+  double unvisited = 0;
   // Whether proven results (see Proof) override the statistics (1) or not (0).
-  double solver = 1.0;
+  double solver = 0;
 };
 
 

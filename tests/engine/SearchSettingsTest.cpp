@@ -60,3 +60,34 @@ TEST(SearchSettings, TheStrongPresetIsThePlainSearchWithThePriors) {
 }
 
 }  // namespace
+
+// The table is the one source: every setting's help line shows the default
+// SearchSettings() holds, and each range text follows from the setting's
+// kind and bounds, the same in the help and in a refusal.
+TEST(SearchSettings, HelpAndRefusalsComeFromTheRows) {
+  const std::string help = settingsHelp();
+  for (const auto& [name, line] : std::vector<std::pair<std::string, std::string>>{
+           {"exploration", "  exploration=above 0 to 100\n"},
+           {"tie_value", "  tie_value=a share from 0 to 1\n"},
+           {"unvisited", "  unvisited=above 0, inf allowed\n"},
+           {"prior", "  prior=a whole number from 0 to 1000000\n"},
+           {"threads", "  threads=a whole number from 1 to 64\n"},
+           {"net", "  net=a weights file\n"}}) {
+    EXPECT_NE(help.find(line), std::string::npos) << name;
+  }
+  EXPECT_NE(help.find("(default 0.5)"), std::string::npos);
+  EXPECT_NE(help.find("(default inf)"), std::string::npos);
+  EXPECT_NE(help.find("(default built-in)"), std::string::npos);
+  SearchSettings s;
+  EXPECT_EQ(applySetting(s, "prior", "1e9"), "bad value \"1e9\" for prior (a whole number from 0 to 1000000)");
+  EXPECT_EQ(applySetting(s, "unvisited", "0"), "bad value \"0\" for unvisited (above 0, inf allowed)");
+  EXPECT_EQ(s.priorVisits, SearchSettings().priorVisits);
+
+  // What shapes play is fingerprinted; cores and the weights' file are not.
+  const std::string described = describeSettings(s);
+  EXPECT_EQ(described.find("threads="), std::string::npos);
+  EXPECT_EQ(described.find("net="), std::string::npos);
+  EXPECT_EQ(described.rfind("exploration=0x1p-1 ", 0), 0u) << described;
+  s.threads = 8;
+  EXPECT_EQ(describeSettings(s), described);
+}

@@ -5,9 +5,13 @@
 #include <limits>
 
 #include "GameTree.h"
+#include "SearchSettings.h"
 #include "UctScore.h"
 
 namespace {
+
+// The search's default selection score.
+const uct::Policy kPolicy = SearchSettings().policy;
 
 class NodeTest : public ::testing::Test {
  protected:
@@ -25,13 +29,13 @@ TEST_F(NodeTest, UctIsInfiniteUnvisitedAndTheFormulaOnceVisited) {
   Node* child = root->getChild(0);
   for (int parentVisits : {0, 1, 2, 3, 10, 1000, 1 << 30}) {
     root->incrementVisits(parentVisits - root->getNumVisits());
-    EXPECT_EQ(uct::nodeScore(*child, uct::Policy()), std::numeric_limits<double>::infinity()) << parentVisits;
+    EXPECT_EQ(uct::nodeScore(*child, kPolicy), std::numeric_limits<double>::infinity()) << parentVisits;
   }
   GameTree other(10);
   Node& orphan = *other.reset();  // no parent at all: still a score, never NaN
-  EXPECT_EQ(uct::nodeScore(orphan, uct::Policy()), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(uct::nodeScore(orphan, kPolicy), std::numeric_limits<double>::infinity());
   orphan.incrementVisits(3);
-  EXPECT_FALSE(std::isnan(uct::nodeScore(orphan, uct::Policy())));
+  EXPECT_FALSE(std::isnan(uct::nodeScore(orphan, kPolicy)));
 
   for (int parentVisits : {1, 2, 7, 100, 123456}) {
     for (int visits : {1, 2, 5, 99, 5000, 100000}) {
@@ -42,16 +46,16 @@ TEST_F(NodeTest, UctIsInfiniteUnvisitedAndTheFormulaOnceVisited) {
         child->incrementWins(wins - child->getNumWins());
         const double expected =
             static_cast<double>(wins) / visits +
-            uct::Policy().exploration * std::sqrt(std::log(parentVisits) / visits);
+            kPolicy.exploration * std::sqrt(std::log(parentVisits) / visits);
         // Counts past the tables take their logarithm and square root from
         // a count's top bits: the exploration term is then within 0.2%.
         if (parentVisits < uct::kTableSize && visits < uct::kTableSize)
-          EXPECT_DOUBLE_EQ(uct::nodeScore(*child, uct::Policy()), expected)
+          EXPECT_DOUBLE_EQ(uct::nodeScore(*child, kPolicy), expected)
               << wins << '/' << visits << " of " << parentVisits;
         else
-          EXPECT_NEAR(uct::nodeScore(*child, uct::Policy()), expected, 2e-3 * expected)
+          EXPECT_NEAR(uct::nodeScore(*child, kPolicy), expected, 2e-3 * expected)
               << wins << '/' << visits << " of " << parentVisits;
-        EXPECT_EQ(uct::nodeScore(*child, uct::Policy()), uct::nodeScore(*child, uct::parentTerm(parentVisits, uct::Policy()), uct::Policy()));
+        EXPECT_EQ(uct::nodeScore(*child, kPolicy), uct::nodeScore(*child, uct::parentTerm(parentVisits, kPolicy), kPolicy));
       }
     }
   }

@@ -4,7 +4,7 @@
 //   uttt_datagen --games N --out FILE [--range FIRST-END | --shard I/K] [--workers W]
 //                [--seed S] [--pool NODES] [--opening MIN-MAX] [--keep-one-in K]
 //                [--move-pool NODES] [--random-moves SHARE] [--children MIN-VISITS]
-//                [--prior VISITS] [--prior-at VISITS] [--network FILE] [NAME=VALUE ...]
+//                [NAME=VALUE ...]
 //   uttt_datagen --merge OUT SHARD...
 //
 // A run is N games; --range plays only games FIRST..END-1 of it and --shard
@@ -50,8 +50,7 @@ const char* const kUsage =
                "usage: uttt_datagen --games N --out FILE [--range FIRST-END | --shard I/K] [--workers W]\n"
                "       [--seed S] [--pool NODES] [--opening MIN-MAX]\n"
                "       [--keep-one-in K] [--move-pool NODES] [--random-moves SHARE]\n"
-               "       [--children MIN-VISITS] [--prior VISITS]\n"
-               "       [--prior-at VISITS] [--network FILE] [NAME=VALUE ...] (search settings: uttt_bot --help)\n"
+               "       [--children MIN-VISITS] [NAME=VALUE ...] (search settings: uttt_bot --help)\n"
                "       uttt_datagen --merge OUT SHARD...\n";
 
 // Asked for (--help, -h): the usage on standard output, success. Otherwise
@@ -130,19 +129,6 @@ Options parse(int argc, char* argv[]) {
     } else if (flag == "--children") {
       o.generator.childMinVisits =
           static_cast<int>(number(value, 0, 1000000000, "--children wants a visit count from 0"));
-    } else if (flag == "--prior") {
-      o.generator.search.priorVisits =
-          static_cast<std::int32_t>(number(value, 0, 1000000, "--prior wants 0 to 1000000 visits"));
-    } else if (flag == "--prior-at") {
-      o.generator.search.priorAt =
-          static_cast<std::int32_t>(number(value, 1, 1000000, "--prior-at wants 1 to 1000000 visits"));
-    } else if (flag == "--network") {
-      try {
-        o.generator.search.network = nnue::loadNetworkFile(value);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "uttt_datagen: %s\n", e.what());
-        std::exit(2);
-      }
     } else if (flag == "--out") {
       o.out = value;
     } else {
