@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "DataGenerator.h"
+#include "Flags.h"
 #include "SettingsFingerprint.h"
 #include "Shards.h"
 #include "WeightsFile.h"
@@ -65,10 +66,9 @@ const char* const kUsage =
 }
 
 long long number(const char* text, long long lo, long long hi, const char* what) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < lo || v > hi) usage(what);
-  return v;
+  const std::optional<long long> v = flags::whole(text, lo, hi);
+  if (!v) usage(what);
+  return *v;
 }
 
 Options parse(int argc, char* argv[]) {
@@ -88,18 +88,15 @@ Options parse(int argc, char* argv[]) {
     if (flag == "--games") {
       o.games = static_cast<int>(number(value, 1, 100000000, "--games wants a positive count"));
     } else if (flag == "--range") {
-      int lo = 0;
-      int hi = 0;
-      char tail = 0;
-      if (std::sscanf(value, "%d-%d%c", &lo, &hi, &tail) != 2 || lo < 0 || hi < lo)
-        usage("--range wants FIRST-END, 0 <= FIRST <= END");
-      o.first = lo;
-      o.end = hi;
+      const auto range = flags::wholePair(value, '-', 0, 100000000);
+      if (!range || range->second < range->first) usage("--range wants FIRST-END, 0 <= FIRST <= END");
+      o.first = static_cast<int>(range->first);
+      o.end = static_cast<int>(range->second);
     } else if (flag == "--shard") {
-      char tail = 0;
-      if (std::sscanf(value, "%d/%d%c", &shard, &shards, &tail) != 2 || shards < 1 || shard < 0 ||
-          shard >= shards)
-        usage("--shard wants I/K, 0 <= I < K");
+      const auto share = flags::wholePair(value, '/', 0, 100000);
+      if (!share || share->second < 1 || share->first >= share->second) usage("--shard wants I/K, 0 <= I < K");
+      shard = static_cast<int>(share->first);
+      shards = static_cast<int>(share->second);
     } else if (flag == "--workers") {
       o.workers = static_cast<int>(number(value, 1, 64, "--workers wants 1 to 64"));
     } else if (flag == "--seed") {
@@ -108,24 +105,19 @@ Options parse(int argc, char* argv[]) {
       o.generator.poolNodes = static_cast<std::uint64_t>(
           number(value, 1000, 1LL << 26, "--pool wants 1000 to 67108864 nodes"));
     } else if (flag == "--opening") {
-      int lo = 0;
-      int hi = 0;
-      char tail = 0;
-      if (std::sscanf(value, "%d-%d%c", &lo, &hi, &tail) != 2 || lo < 0 || hi < lo || hi > 30)
-        usage("--opening wants MIN-MAX, 0 <= MIN <= MAX <= 30");
-      o.generator.minOpening = lo;
-      o.generator.maxOpening = hi;
+      const auto opening = flags::wholePair(value, '-', 0, 30);
+      if (!opening || opening->second < opening->first) usage("--opening wants MIN-MAX, 0 <= MIN <= MAX <= 30");
+      o.generator.minOpening = static_cast<int>(opening->first);
+      o.generator.maxOpening = static_cast<int>(opening->second);
     } else if (flag == "--keep-one-in") {
       o.generator.keepOneIn = static_cast<int>(number(value, 1, 1000, "--keep-one-in wants 1 to 1000"));
     } else if (flag == "--move-pool") {
       o.generator.movePoolNodes = static_cast<std::uint64_t>(
           number(value, 1000, 1LL << 26, "--move-pool wants 1000 to 67108864 nodes"));
     } else if (flag == "--random-moves") {
-      char* end = nullptr;
-      const double share = std::strtod(value, &end);
-      if (end == value || *end != '\0' || !(share >= 0.0 && share <= 1.0))
-        usage("--random-moves wants a share from 0 to 1");
-      o.generator.randomMoveShare = share;
+      const std::optional<double> share = flags::real(value, 0.0, 1.0);
+      if (!share) usage("--random-moves wants a share from 0 to 1");
+      o.generator.randomMoveShare = *share;
     } else if (flag == "--children") {
       o.generator.childMinVisits =
           static_cast<int>(number(value, 0, 1000000000, "--children wants a visit count from 0"));

@@ -1,6 +1,5 @@
 #include "Match.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -11,16 +10,23 @@
 #include <thread>
 #include <vector>
 
+#include "Flags.h"
+
 namespace {
 
 constexpr int kMaxConcurrency = 2;
 constexpr int kMaxGames = 1000000;
 
-template <typename T>
-bool parseNumber(std::string_view text, T& value) {
-  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && stop == text.data() + text.size();
+// Sets value from text when flags' parser accepts it (see Flags.h).
+template <typename T, typename Parsed>
+bool take(const Parsed& parsed, T& value) {
+  if (!parsed) return false;
+  value = static_cast<T>(*parsed);
+  return true;
 }
+
+constexpr long long kMaxMilliseconds = 24LL * 3600 * 1000;
+constexpr double kMaxElo = 1e6;
 
 // "+12.34", "-0.50", "+inf": numbers in reports, sign always shown.
 std::string signedNumber(double value, int decimals) {
@@ -229,25 +235,22 @@ std::variant<MatchOptions, std::string> parseMatchOptions(std::span<const std::s
     const std::string_view value = args[++i];
     const std::string bad = "bad value \"" + std::string(value) + "\" for " + std::string(arg);
     if (arg == "--games") {
-      if (!parseNumber(value, options.games) || options.games < 1 || options.games > kMaxGames) return bad;
+      if (!take(flags::whole(value, 1, kMaxGames), options.games)) return bad;
     } else if (arg == "--tc") {
-      if (!parseNumber(value, tc) || !(tc > 0) || tc > 3600) return bad;
+      if (!take(flags::real(value, 0, 3600), tc) || !(tc > 0)) return bad;
     } else if (arg == "--move-ms") {
-      if (!parseNumber(value, moveMs) || moveMs < 1) return bad;
+      if (!take(flags::whole(value, 1, kMaxMilliseconds), moveMs)) return bad;
     } else if (arg == "--startup-ms") {
       int ms = 0;
-      if (!parseNumber(value, ms) || ms < 0) return bad;
+      if (!take(flags::whole(value, 0, kMaxMilliseconds), ms)) return bad;
       options.limits.startup = std::chrono::milliseconds(ms);
     } else if (arg == "--concurrency") {
-      if (!parseNumber(value, options.concurrency) || options.concurrency < 1 ||
-          options.concurrency > kMaxConcurrency)
-        return bad;
+      if (!take(flags::whole(value, 1, kMaxConcurrency), options.concurrency)) return bad;
     } else if (arg == "--sprt") {
       const std::size_t comma = value.find(',');
       Sprt sprt;
-      if (comma == std::string_view::npos || !parseNumber(value.substr(0, comma), sprt.elo0) ||
-          !parseNumber(value.substr(comma + 1), sprt.elo1) || !std::isfinite(sprt.elo0) ||
-          !std::isfinite(sprt.elo1) || !(sprt.elo0 < sprt.elo1))
+      if (comma == std::string_view::npos || !take(flags::real(value.substr(0, comma), -kMaxElo, kMaxElo), sprt.elo0) ||
+          !take(flags::real(value.substr(comma + 1), -kMaxElo, kMaxElo), sprt.elo1) || !(sprt.elo0 < sprt.elo1))
         return bad + " (expected ELO0,ELO1 with ELO0 < ELO1)";
       options.sprt = sprt;
     } else if (arg == "--log") {

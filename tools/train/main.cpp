@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "Flags.h"
 #include "JudgementReport.h"
 #include "SearchConvergence.h"
 #include "Trainer.h"
@@ -74,12 +75,10 @@ const char* const kUsage =
   std::exit(2);
 }
 
-double real(const char* text, double lo, double hi, const std::string& flag) {
-  char* end = nullptr;
-  const double v = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(v >= lo && v <= hi))
-    usage(flag + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-  return v;
+double real(const std::string& text, double lo, double hi, const std::string& flag) {
+  const std::optional<double> v = flags::real(text, lo, hi);
+  if (!v) usage(flag + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  return *v;
 }
 
 Options parse(int argc, char* argv[]) {
@@ -115,7 +114,7 @@ Options parse(int argc, char* argv[]) {
       for (std::size_t at = 0; at <= list.size();) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string item = list.substr(at, comma - at);
-        const std::uint64_t n = static_cast<std::uint64_t>(real(item.c_str(), 1, 1e7, flag));
+        const std::uint64_t n = static_cast<std::uint64_t>(real(item, 1, 1e7, flag));
         if (!o.iterations.empty() && n <= o.iterations.back()) usage("--iterations wants rising counts");
         o.iterations.push_back(n);
         at = comma + 1;
