@@ -34,12 +34,17 @@ async function axeViolations(page) {
   return result.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')} ${n.failureSummary || ''}`));
 }
 
-// Elements of sels not wholly inside the viewport.
+// The elements not wholly on the first screen. A click scrolls its target
+// into view, so the page is measured from its top: the question is whether
+// the layout fits one screen, not where the last click left the view.
 function offScreen(page, sels) {
-  return page.evaluate((list) => list.filter((sel) => {
-    const r = document.querySelector(sel).getBoundingClientRect();
-    return r.width === 0 || r.top < 0 || r.left < 0 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5;
-  }), sels);
+  return page.evaluate((list) => {
+    window.scrollTo(0, 0);
+    return list.filter((sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return r.width === 0 || r.top < 0 || r.left < 0 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5;
+    });
+  }, sels);
 }
 
 async function shot(page, name) {
