@@ -141,11 +141,9 @@ int main(int argc, char** argv) {
           std::cerr << ", pool free " << search.pool().size() << '\n';
         }
       } else {
-        std::vector<Move> legal;
-        for (int q = 0; q < 9; ++q)
-          for (int c = 0; c < 9; ++c)
-            if (node->isLegal(Move(q, c))) legal.emplace_back(q, c);
-        move = legal[randomMover() % legal.size()];
+        std::array<std::uint8_t, 81> legal;
+        const unsigned count = node->position().legalMoves(legal);
+        move = Move::fromCode(legal[randomMover() % count]);
       }
       node = search.tree().play(move);
       record += moveCode(move);

@@ -25,7 +25,7 @@ constexpr std::uint64_t kPoolNodes = 20000;
 std::string firstTurn() {
   std::string turn = "-1 -1\n81\n";
   for (int code = 0; code < 81; ++code) {
-    const GridSquare s = toGrid(Move(code / 9, code % 9));
+    const GridSquare s = toGrid(Move::fromCode(code));
     turn += std::to_string(s.row) + " " + std::to_string(s.col) + "\n";
   }
   return turn;

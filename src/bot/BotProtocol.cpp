@@ -105,14 +105,10 @@ void readOpponentMove(LineInput& input, BotGame& game) {
 
 // The list of valid actions of a turn, checked against the board's legal moves.
 void readValidActions(LineInput& input, const Node& now) {
+  std::array<std::uint8_t, 81> codes;
+  const int legalCount = static_cast<int>(now.position().legalMoves(codes));
   std::array<bool, 81> legal{};
-  int legalCount = 0;
-  for (int g = 0; g < 9; ++g)
-    for (int l = 0; l < 9; ++l)
-      if (now.isLegal(Move(g, l))) {
-        legal[static_cast<std::size_t>(9 * g + l)] = true;
-        ++legalCount;
-      }
+  for (int i = 0; i < legalCount; ++i) legal[codes[static_cast<std::size_t>(i)]] = true;
   if (legalCount == 0) throw InputError(input.number(), "the game is over: there is no move to make");
 
   input.require("the number of valid actions");
@@ -127,7 +123,7 @@ void readValidActions(LineInput& input, const Node& now) {
     input.require("valid action " + std::to_string(i) + " of " + std::to_string(legalCount));
     const GridSquare s = input.square("a valid action");
     const Move m = onGrid(s) ? fromGrid(s) : Move();
-    const auto index = static_cast<std::size_t>(9 * m.global + m.local);
+    const auto index = static_cast<std::size_t>(m.code());
     if (!onGrid(s) || !legal[index]) {
       throw InputError(input.number(), "valid action " + squareText(s) + " is not legal on the board");
     }

@@ -5,6 +5,15 @@
 
 #include "LineTables.h"
 
+// A seed for item n of a run started from seed: SplitMix64's finaliser over
+// the two, so that neighbouring items get unrelated sequences.
+inline std::uint64_t seedFor(std::uint64_t seed, std::uint64_t n) {
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL * (n + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
 // PCG32 (XSH-RR): a small, fast generator with good statistical quality. One
 // instance feeds every random choice of the random playouts.
 class Random {

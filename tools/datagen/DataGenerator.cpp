@@ -1,6 +1,7 @@
 #include "DataGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "NodePool.h"
+#include "Random.h"
 #include "Search.h"
 #include "SearchDriver.h"
 #include "WinFinder.h"
@@ -20,21 +22,11 @@ namespace {
 // Long enough that the pool, not the clock, ends every search.
 constexpr double kThinkingSeconds = 3600.0;
 
-// Seeds from the run's seed and a game's number, decorrelated (SplitMix64).
-std::uint64_t mix(std::uint64_t seed, std::uint64_t n) {
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL * (n + 1);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-// A uniformly drawn legal move code (9 * quadrant + cell) of an unfinished position.
+// A uniformly drawn legal move code (Move::code()) of an unfinished position.
 int randomMove(const Position& pos, std::mt19937_64& draw) {
-  int legal[81];
-  int count = 0;
-  for (int m = 0; m < 81; ++m)
-    if (pos.isLegal(m / 9, m % 9)) legal[count++] = m;
-  return legal[draw() % static_cast<unsigned>(count)];
+  std::array<std::uint8_t, 81> legal;
+  const unsigned count = pos.legalMoves(legal);
+  return legal[draw() % count];
 }
 
 // The position after the opening: random moves, drawn again whenever they
@@ -122,7 +114,7 @@ void generateGames(const GeneratorOptions& options, int first, int end, int step
   settings.threads = 1;
   Search search(settings, options.poolNodes, 0);
   for (int n = first; n < end; n += step) {
-    std::mt19937_64 draw(mix(options.seed, static_cast<std::uint64_t>(n)));
+    std::mt19937_64 draw(seedFor(options.seed, static_cast<std::uint64_t>(n)));
     search.tieBreak = static_cast<std::uint32_t>(draw());
     search.expansion.reseed(static_cast<std::uint32_t>(draw()));
     search.playout.reseed(draw());

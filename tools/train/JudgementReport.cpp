@@ -25,14 +25,6 @@ struct Judged {
   int side = 1;
 };
 
-// Seeds from the report's seed and a position's index, decorrelated (SplitMix64).
-std::uint64_t mix(std::uint64_t seed, std::uint64_t n) {
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL * (n + 1);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
 double crossEntropy(const Shares& predicted, const Shares& target) {
   double ce = 0.0;
   for (int k = 0; k < 3; ++k)
@@ -164,7 +156,7 @@ std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwo
     {
       // One result drawn from the quantised verdict, as a network leaf of
       // the search draws it: what the search learns from one such leaf.
-      rng.reseed(mix(~options.seed, i));
+      rng.reseed(seedFor(~options.seed, i));
       const double u = static_cast<double>(rng.next()) * (1.0 / 4294967296.0);
       const int k = u < j.quantised[0] ? 0 : u < j.quantised[0] + j.quantised[1] ? 1 : 2;
       for (int r = 0; r < 3; ++r) {
@@ -173,7 +165,7 @@ std::string judgementReport(const std::vector<Sample>& heldOut, const FloatNetwo
       }
     }
     if (options.playouts > 0) {
-      rng.reseed(mix(options.seed, i));
+      rng.reseed(seedFor(options.seed, i));
       Shares counts{};
       for (int n = 0; n < options.playouts; ++n) {
         const int winner = playOut(s.position, rng);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LineTables.h"
 #include "Node.h"
 #include "NodePool.h"
 #include "SearchSettings.h"
@@ -47,13 +48,15 @@ WebSession& searched() { return active != nullptr ? *active : current(); }
 
 // The line of three quadrants the winner holds, or none.
 std::vector<int> winningLine(const Position& p) {
-  static constexpr int kLines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
-                                       {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
   if (p.winner <= 0) return {};
-  for (const auto& line : kLines)
-    if (p.quadrantState(line[0]) == p.winner && p.quadrantState(line[1]) == p.winner &&
-        p.quadrantState(line[2]) == p.winner)
-      return {line[0], line[1], line[2]};
+  const std::uint16_t won = p.won[static_cast<std::size_t>(p.winner - 1)];
+  for (const std::uint16_t line : lines::kLines) {
+    if ((won & line) != line) continue;
+    std::vector<int> quadrants;
+    for (int q = 0; q < 9; ++q)
+      if (line >> q & 1u) quadrants.push_back(q);
+    return quadrants;
+  }
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "WebSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -64,7 +65,7 @@ std::string WebSession::load(std::string_view line) {
 }
 
 bool WebSession::play(int move) {
-  if (searching() || move < 0 || move > 80 || !position_.isLegal(move / 9, move % 9)) return false;
+  if (searching() || move < 0 || move > 80 || !position_.isLegal(Move::fromCode(move))) return false;
   append(move, -1);
   return true;
 }
@@ -101,10 +102,9 @@ Position WebSession::positionAt(std::size_t ply) const {
 }
 
 std::vector<int> WebSession::legalMoves(const Position& position) {
-  std::vector<int> legal;
-  for (int m = 0; m < 81; ++m)
-    if (position.isLegal(m / 9, m % 9)) legal.push_back(m);
-  return legal;
+  std::array<std::uint8_t, 81> codes;
+  const unsigned n = position.legalMoves(codes);
+  return std::vector<int>(codes.begin(), codes.begin() + n);
 }
 
 std::string WebSession::record() const {
@@ -147,7 +147,7 @@ WebSession::Progress WebSession::searchSlice(double sliceSeconds) {
     progress.iterations = d.iterations();
     progress.poolFull = d.poolFull();
     if (d.done()) {
-      if (progress.winAtOnce) append(9 * d.winAtOnce()->global + d.winAtOnce()->local, 1.0);
+      if (progress.winAtOnce) append(d.winAtOnce()->code(), 1.0);
       else if (purpose_ == Purpose::Move) chooseMove();
       driver_.reset();
     }
@@ -162,7 +162,7 @@ bool WebSession::finishNow() {
   if (!driver_ || purpose_ != Purpose::Move) return false;
   const std::optional<Move> win = driver_->winAtOnce();
   driver_.reset();
-  if (win) append(9 * win->global + win->local, 1.0);
+  if (win) append(win->code(), 1.0);
   else chooseMove();
   return true;
 }
