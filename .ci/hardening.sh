@@ -51,8 +51,9 @@ echo "== hardening: fuzzing =="
 # in a folder of its own, named in sorted order, and the folders are given in
 # that order. Addresses must not steer the fuzzer either: address space
 # randomisation is off where setarch can turn it off, libFuzzer takes no
-# dictionary from compared values (which include pointers), and it runs no
-# memory-watching thread (whose allocations move the target's). New inputs
+# dictionary from compared values (which include pointers), runs no
+# memory-watching thread (whose allocations move the target's) and does not
+# re-read its corpus every second (which runs inputs again on the clock). New inputs
 # go to a scratch corpus; fuzz/corpus stays as it is.
 # A crash leaves its input in build/fuzz/artifacts/ for replay and for the
 # corpus. Longer, random runs: docs/hardening.md.
@@ -72,7 +73,7 @@ fuzz_target() {
   done < <(LC_ALL=C ls "fuzz/corpus/$name" | LC_ALL=C sort)
   local log="$WORK/fuzz-$name.log"
   if ! "${NO_ASLR[@]}" "build/fuzz/bin/fuzz_$name" -seed="$seed" -runs="$runs" -max_len="$maxlen" \
-      -use_cmp=0 -rss_limit_mb=0 -malloc_limit_mb=2048 -timeout=60 \
+      -use_cmp=0 -reload=0 -rss_limit_mb=0 -malloc_limit_mb=2048 -timeout=60 \
       -print_final_stats=1 -artifact_prefix="$ROOT/build/fuzz/artifacts/$name-" \
       "$WORK/corpus-$name" "${dirs[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
